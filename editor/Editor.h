@@ -1,6 +1,5 @@
 #pragma once
 
-#include "editor/Theme.h"
 #include "shell/Processor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

@@ -3,7 +3,7 @@
 // The contract between the shell and the one product that plugs into it.
 
 #include "shell/Records.h"
-#include "editor/Theme.h"
+#include "shell/Theme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>

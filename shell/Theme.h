@@ -5,8 +5,9 @@
 namespace zep
 {
 
-/** Colours and measures of the editor frame and the preset picker. A default
-    constructed theme holds the shell's own look; a product overrides the colours. */
+/** Colours and measures of the editor frame and the preset picker. It belongs to
+    the product contract because the product info carries one: a default-constructed
+    theme holds the shell's own look, and a product overrides the colours. */
 struct Theme
 {
     juce::Colour background { 0xFF141518 };
@@ -21,7 +22,9 @@ struct Theme
     float cornerRadius = 6.0f;
     float lineWidth = 1.0f;
 
+    /** The version text: default monospaced typeface, 10, plain. */
     juce::Font monoFont() const { return juce::Font (juce::Font::getDefaultMonospacedFontName(), 10.0f, juce::Font::plain); }
+    /** Captions, the preset name and (bold) the engine badge: default sans-serif, 11, plain. */
     juce::Font labelFont() const { return juce::Font (juce::Font::getDefaultSansSerifFontName(), 11.0f, juce::Font::plain); }
 };
 
