@@ -45,7 +45,11 @@ namespace
         }
 
         int latencySamples() const override { return config.latency; }
-        std::unique_ptr<zep::Panel> createPanel (zep::Context&) override { return nullptr; }
+        std::unique_ptr<zep::Panel> createPanel (zep::Context& context) override
+        {
+            return config.panelFn ? config.panelFn (context) : nullptr;
+        }
+
         std::vector<zep::Preset> factoryPresets() const override { return config.presets; }
 
     private:

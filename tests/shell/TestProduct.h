@@ -32,6 +32,8 @@ struct TestProductConfig
     zep::ProductInfo info = {};
     /** What process does to the buffer; the default leaves it untouched. */
     std::function<void (juce::AudioBuffer<float>&, const zep::ParamView&)> processFn;
+    /** What createPanel returns; the default is no panel. */
+    std::function<std::unique_ptr<zep::Panel> (zep::Context&)> panelFn;
 };
 
 /** Creates a processor whose product follows the config; `recorder`, when given,
