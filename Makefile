@@ -1,7 +1,7 @@
 # Two set-up commands for a fresh machine (see README.md):
 #   make demo   installs dependencies, builds, installs the plug-ins, renders a demonstration
 #   make test   installs dependencies, builds in Release and runs the whole test suite
-# Further targets: make build, make bench, make artwork, make clean.
+# Further targets: make build, make bench, make artwork, make clean; plain `make` lists them.
 
 BUILD_DIR ?= build
 CONFIG    ?= Release
@@ -16,35 +16,41 @@ export CCACHE_NOHASHDIR ?= true
 CMAKE_FLAGS ?=
 TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests product_tests tools_tests
 
-.PHONY: setup configure build test demo bench artwork clean
+.PHONY: help setup configure build test demo bench artwork clean
 
-setup:
+# Plain `make` lists the targets: every rule with a "## what it does" comment.
+.DEFAULT_GOAL := help
+help:
+	@echo "Usage: make TARGET   (build output goes to $(BUILD_DIR)/)"
+	@awk -F ':.*## ' '/^[a-z][a-z-]*:.*## / { printf "  %-11s %s\n", $$1, $$2 }' $(MAKEFILE_LIST)
+
+setup: ## install the Debian packages the build needs
 	@bash scripts/setup.sh
 
 # Configures once (or again when CMAKE_FLAGS are given); afterwards Ninja re-runs
 # CMake by itself when a CMakeLists.txt changes. Configuring on every call would
 # regenerate the embedded panel images each time.
-configure: setup
+configure: setup ## configure the build (once; again when CMAKE_FLAGS are given)
 	@if [ ! -f $(BUILD_DIR)/build.ninja ] || [ -n "$(CMAKE_FLAGS)" ] \
 	    || ! grep -q "^CMAKE_BUILD_TYPE:STRING=$(CONFIG)$$" $(BUILD_DIR)/CMakeCache.txt; then \
 		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(CONFIG) $(CMAKE_FLAGS) >/dev/null; \
 	fi
 
-build: configure
+build: configure ## build everything: plug-ins, tools, tests, benchmarks
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: configure
+test: configure ## build and run the whole test suite
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(TEST_TARGETS)
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-demo: build
+demo: build ## build, install the plug-ins and render a demonstration into demo/
 	@bash scripts/demo.sh $(BUILD_DIR)
 
-bench: configure
+bench: configure ## run the benchmarks
 	@bash scripts/bench.sh $(BUILD_DIR)
 
-artwork: setup
+artwork: setup ## regenerate the panel images
 	@/usr/bin/python3 assets/generator/generate.py
 
-clean:
+clean: ## remove the build directory
 	@rm -rf $(BUILD_DIR)

@@ -3,8 +3,8 @@
 // reduction by the "Drums / Vantrel" preset.
 //
 //   engine time:   build/bench/processor_bench
-//   instructions:  valgrind --tool=callgrind --toggle-collect='*runFixed*' \
-//                      build/bench/processor_bench --callgrind
+//   instructions:  valgrind --tool=callgrind --toggle-collect='*runFixed*'
+//                      build/bench/processor_bench --callgrind  (one command line)
 //                  (instructions per frame = the collected total / kFixedFrames; scripts/bench.sh does this)
 
 #include "shell/Processor.h"

@@ -28,15 +28,53 @@ target_compile_definitions(vantrel_juce_config INTERFACE
     JUCE_STRICT_REFCOUNTEDPOINTER=1
     JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_USE_FLAC=1
-    JUCE_USE_OGGVORBIS=0
-    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_USE_OGGVORBIS=1
+    JUCE_USE_MP3AUDIOFORMAT=1
     JUCE_USE_LAME_AUDIO_FORMAT=0
     JUCE_USE_WINDOWS_MEDIA_FORMAT=0)
 
-# Debian's JUCE strips its bundled FLAC code: the system library provides it.
+# Debian's JUCE strips its bundled FLAC and Ogg Vorbis code: the system libraries
+# provide it (MP3 decoding is JUCE's own). The audio formats serve vantrel-render
+# and the Standalone app; the VST3 and LV2 plug-ins never reference them, so the
+# linker leaves the codecs out of those.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(VANTREL_FLAC REQUIRED IMPORTED_TARGET flac)
-target_link_libraries(vantrel_juce_config INTERFACE PkgConfig::VANTREL_FLAC)
+pkg_check_modules(VANTREL_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
+target_link_libraries(vantrel_juce_config INTERFACE PkgConfig::VANTREL_CODECS)
+
+# JUCE's headers count as system headers for everything that uses the shared
+# code: its own warnings (GCC 12 finds dangling pointers in juce_ListenerList.h
+# in every module) are not ours to fix and would bury the project's.
+set(vantrel_juce_include_dirs "")
+foreach(juce_target IN ITEMS juce_core juce_vst3_headers juce_lilv_headers juce_ara_headers)
+    if(TARGET ${juce_target})
+        get_target_property(dirs ${juce_target} INTERFACE_INCLUDE_DIRECTORIES)
+        if(dirs)
+            list(APPEND vantrel_juce_include_dirs ${dirs})
+        endif()
+    endif()
+endforeach()
+target_include_directories(vantrel_juce_config SYSTEM INTERFACE ${vantrel_juce_include_dirs})
+
+# JUCE's module sources (juce_gui_basics.cpp and the like) are compiled inside the
+# targets that use them, and GCC reports what it finds in JUCE's headers when it
+# inlines them there. Those files get -w; the project's own files keep every warning.
+# Runs once every directory is configured, so that it reaches every target's sources.
+get_target_property(vantrel_juce_modules_dir juce_core INTERFACE_INCLUDE_DIRECTORIES)
+function(vantrel_silence_juce_sources)
+    file(GLOB juce_sources "${vantrel_juce_modules_dir}/*/*.cpp" "${vantrel_juce_modules_dir}/juce_audio_plugin_client/*/*.cpp")
+    set(directories "${CMAKE_SOURCE_DIR}")
+    set(index 0)
+    list(LENGTH directories count)
+    while(index LESS count)
+        list(GET directories ${index} directory)
+        get_property(children DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+        list(APPEND directories ${children})
+        list(LENGTH directories count)
+        math(EXPR index "${index} + 1")
+    endwhile()
+    set_source_files_properties(${juce_sources} DIRECTORY ${directories} PROPERTIES COMPILE_OPTIONS -w)
+endfunction()
+cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL vantrel_silence_juce_sources)
 
 # Warnings for the project's own sources (JUCE's own code is not held to -Werror).
 add_library(vantrel_warnings INTERFACE)
