@@ -48,6 +48,9 @@ std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParamSpec& sp
             else if (spec.unit == "%")
                 attributes = attributes.withStringFromValueFunction ([] (float v, int) { return fractionToPercentText (v); })
                                        .withValueFromStringFunction ([] (const juce::String& t) { return percentTextToFraction (t); });
+            else // the framework's own conversions, without its locale and overflow
+                attributes = attributes.withStringFromValueFunction ([] (float v, int length) { return plainNumberText (v, length); })
+                                       .withValueFromStringFunction ([] (const juce::String& t) { return textToPlainNumber (t); });
 
             return std::make_unique<juce::AudioParameterFloat> (parameterId, spec.name, range, spec.defaultValue, attributes);
         }
@@ -56,7 +59,9 @@ std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParamSpec& sp
             return std::make_unique<juce::AudioParameterChoice> (parameterId, spec.name, spec.choices, spec.defaultIndex);
 
         case ParamKind::Bool:
-            return std::make_unique<juce::AudioParameterBool> (parameterId, spec.name, spec.defaultState);
+            return std::make_unique<juce::AudioParameterBool> (
+                parameterId, spec.name, spec.defaultState,
+                juce::AudioParameterBoolAttributes().withValueFromStringFunction ([] (const juce::String& t) { return textToSwitch (t); }));
     }
 
     return nullptr;

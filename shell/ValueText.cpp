@@ -1,5 +1,8 @@
 #include "shell/ValueText.h"
 
+#include "shell/NumberText.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -12,25 +15,15 @@ namespace
     // does not fit. Nothing readable gives 0.
     double readLeadingNumber (const juce::String& text, const char* allowed)
     {
-        const auto kept = text.retainCharacters (allowed);
-        auto p = kept.getCharPointer();
-        juce::String number;
+        return readNumber (text.retainCharacters (allowed), false).value;
+    }
 
-        if (*p == '+' || *p == '-')
-            number += *p++;
-
-        while (juce::CharacterFunctions::isDigit (*p))
-            number += *p++;
-
-        if (*p == '.')
-        {
-            number += *p++;
-
-            while (juce::CharacterFunctions::isDigit (*p))
-                number += *p++;
-        }
-
-        return number.getDoubleValue();
+    // Numbers beyond float range become the largest float of their sign, so that
+    // the conversion is defined and the parameter limits the result as usual.
+    float narrowToFloat (double value) noexcept
+    {
+        constexpr double largest = std::numeric_limits<float>::max();
+        return static_cast<float> (std::isnan (value) ? value : std::clamp (value, -largest, largest));
     }
 } // namespace
 
@@ -42,25 +35,61 @@ juce::String decibelsToText (float value)
     if (d == 0.0f)
         return "0.0";
 
-    // JUCE formats in the classic locale, whatever locale the host has set.
-    const juce::String digits (static_cast<double> (d), 1);
+    // The framework's own formatting would follow the host's locale ("+3,5").
+    const auto digits = formatFixed (static_cast<double> (d), 1);
     return d > 0.0f ? "+" + digits : digits;
 }
 
 float textToDecibels (const juce::String& text)
 {
-    return static_cast<float> (readLeadingNumber (text, "+-.0123456789"));
+    return narrowToFloat (readLeadingNumber (text, "+-.0123456789"));
 }
 
 juce::String fractionToPercentText (float value)
 {
-    const float percent = value * 100.0f;
-    return juce::String (static_cast<long long> (std::nearbyint (percent)));
+    // Rounded in float and written in full, so that no value (NaN, or beyond the
+    // range of an integer type) goes through an undefined conversion.
+    const float rounded = std::nearbyint (value * 100.0f);
+
+    if (std::isnan (rounded))
+        return "nan";
+
+    if (rounded == 0.0f)
+        return "0"; // also for -0.4, which rounds to -0
+
+    return formatFixed (static_cast<double> (rounded), 0);
 }
 
 float percentTextToFraction (const juce::String& text)
 {
-    return static_cast<float> (readLeadingNumber (text, "-.0123456789")) / 100.0f;
+    return narrowToFloat (readLeadingNumber (text, "-.0123456789")) / 100.0f;
+}
+
+juce::String plainNumberText (float value, int maximumLength)
+{
+    const auto text = formatFixed (static_cast<double> (value), 7);
+    return maximumLength > 0 ? text.substring (0, maximumLength) : text;
+}
+
+float textToPlainNumber (const juce::String& text)
+{
+    const auto reading = readNumber (text);
+    return reading.namesNonFinite ? 0.0f : narrowToFloat (reading.value);
+}
+
+bool textToSwitch (const juce::String& text)
+{
+    const auto lower = text.toLowerCase();
+
+    for (const auto& on : { TRANS ("on"), TRANS ("yes"), TRANS ("true") })
+        if (lower == on)
+            return true;
+
+    for (const auto& off : { TRANS ("off"), TRANS ("no"), TRANS ("false") })
+        if (lower == off)
+            return false;
+
+    return readInteger (text) != 0;
 }
 
 float skewForCentre (float min, float max, float centre)

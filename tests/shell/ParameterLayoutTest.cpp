@@ -193,3 +193,29 @@ TEST (ValueText, SkewPutsTheCentreAtMidTravel)
     auto& time = param (*processor, "time");
     EXPECT_NEAR (time.convertFrom0to1 (0.5f), 20.0f + 0.1f * 1980.0f, 0.01f);
 }
+
+TEST (ValueText, PercentTextOfNonFiniteAndHugeValuesIsWellDefined)
+{
+    EXPECT_EQ (zep::fractionToPercentText (std::numeric_limits<float>::quiet_NaN()), "nan");
+    EXPECT_EQ (zep::fractionToPercentText (-std::numeric_limits<float>::quiet_NaN()), "nan");
+    EXPECT_EQ (zep::fractionToPercentText (std::numeric_limits<float>::infinity()), "inf");
+    EXPECT_EQ (zep::fractionToPercentText (-0.004f), "0");
+    EXPECT_EQ (zep::fractionToPercentText (1.0e10f), "999999995904") << "the float product, rounded";
+    // Beyond any integer type: the nearest whole number, in full.
+    EXPECT_EQ (zep::fractionToPercentText (1.0e20f), "9999999778196308361216");
+    EXPECT_EQ (zep::fractionToPercentText (-1.0e20f), "-9999999778196308361216");
+}
+
+TEST (ValueText, TextsThatOverflowReadAsLimitsNotAsUndefinedNumbers)
+{
+    const std::string digits (400, '9');
+    EXPECT_EQ (zep::textToDecibels (digits), std::numeric_limits<float>::max());
+    EXPECT_EQ (zep::textToDecibels ("-" + digits), -std::numeric_limits<float>::max());
+    EXPECT_EQ (zep::textToPlainNumber ("1e3899998092651367"), std::numeric_limits<float>::max());
+    EXPECT_EQ (zep::textToPlainNumber ("nan"), 0.0f);
+    EXPECT_EQ (zep::textToPlainNumber ("-2.5e-1"), -0.25f);
+    EXPECT_TRUE (zep::textToSwitch ("-2147483648"));
+    EXPECT_TRUE (zep::textToSwitch ("YES"));
+    EXPECT_FALSE (zep::textToSwitch ("false"));
+    EXPECT_FALSE (zep::textToSwitch ("maybe"));
+}
