@@ -2,6 +2,7 @@
 
 #include "editor/Editor.h"
 #include "shell/ParameterLayout.h"
+#include "shell/SavedState.h"
 #include "shell/StateBlob.h"
 
 #include <cmath>
@@ -11,7 +12,6 @@ namespace zep
 namespace
 {
     const juce::Identifier kStateType { "ZEPSTATE" };
-    const juce::Identifier kParamType { "PARAM" };
 
     float gainFromDecibels (float dB) noexcept
     {
@@ -308,6 +308,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destination)
         state.setProperty ("program", currentProgram.load(), nullptr);
 
     state.appendChild (parameters.copyState(), nullptr);
+    writeNumbersAsText (state);
 
     if (auto xml = state.createXml())
         writeStateBlob (*xml, destination);
@@ -331,7 +332,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     if (! tree.hasType (kStateType))
         return;
 
-    const int program = tree.getProperty ("program", 0);
+    const int program = integerProperty (tree, "program", 0);
     currentProgram = static_cast<unsigned> (program) < static_cast<unsigned> (getNumPrograms()) ? program : 0;
 
     const auto savedParameters = tree.getChildWithName (parameters.state.getType());
@@ -339,50 +340,15 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
         restoreParameters (savedParameters);
 
     if (tree.hasProperty ("width"))
-        editorWidth = static_cast<int> (tree.getProperty ("width"));
+        editorWidth = integerProperty (tree, "width", 0);
 
     if (tree.hasProperty ("height"))
-        editorHeight = static_cast<int> (tree.getProperty ("height"));
+        editorHeight = integerProperty (tree, "height", 0);
 }
 
 void Processor::restoreParameters (const juce::ValueTree& savedParameters)
 {
-    auto restored = savedParameters.createCopy();
-
-    for (auto* parameter : getParameters())
-    {
-        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr)
-            continue;
-
-        const auto& id = ranged->getParameterID();
-        const auto defaultValue = ranged->convertFrom0to1 (ranged->getDefaultValue());
-        bool mentioned = false;
-
-        for (auto child : restored)
-        {
-            if (child.getProperty ("id").toString() != id)
-                continue;
-
-            mentioned = true;
-
-            // "nan" or "inf" would pass the parameter's limits unchanged.
-            if (child.hasProperty ("value") && ! std::isfinite (static_cast<float> (child.getProperty ("value"))))
-                child.setProperty ("value", defaultValue, nullptr);
-        }
-
-        if (! mentioned)
-        {
-            // The framework keeps the present value of a parameter that the saved
-            // tree does not mention; a saved state means "everything else at its default".
-            juce::ValueTree child (kParamType);
-            child.setProperty ("id", id, nullptr);
-            child.setProperty ("value", defaultValue, nullptr);
-            restored.appendChild (child, nullptr);
-        }
-    }
-
-    parameters.replaceState (restored);
+    parameters.replaceState (parametersForRestore (savedParameters, getParameters()));
     setParametersExactly (*this, parameters);
 }
 

@@ -326,3 +326,49 @@ TEST (Programs, OutOfRangeIndexesAreIgnored)
     withoutPresets->setCurrentProgram (0);
     EXPECT_FLOAT_EQ (value (*withoutPresets, "gain"), 4.0f);
 }
+
+TEST (StateBlob, RestoredNumbersAreLimitedToTheRangeAndOnlyNonFiniteNamesTakeTheDefault)
+{
+    struct Case
+    {
+        const char* value;
+        float gain; // "gain": -24 ... 24, default 0
+    };
+    const Case cases[] = {
+        { "1e39", 24.0f },
+        { "-1e39", -24.0f },
+        { "1e3899998092651367", 24.0f },
+        { "-1e3899998092651367", -24.0f },
+        { "1e-3899998092651367", 0.0f },
+        { "3.4028236e38", 24.0f },
+        { "99999999999999999999999999999999999999999999999999", 24.0f },
+        { "25", 24.0f },
+        { "-7.25", -7.25f },
+        { "nan", 0.0f },
+        { "-inf", 0.0f },
+        { "Infinity", 0.0f },
+        { "loud", 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto processor = makeProcessor (productWithPresets());
+        setParam (*processor, "gain", 5.0f);
+        restore (*processor, blobFromText (juce::String (R"(<ZEPSTATE><PARAMETERS><PARAM id="gain" value=")") + c.value
+                                           + R"("/></PARAMETERS></ZEPSTATE>)"));
+
+        EXPECT_EQ (value (*processor, "gain"), c.gain) << c.value;
+        auto* gain = processor->parameters.getParameter ("gain");
+        EXPECT_FLOAT_EQ (gain->convertFrom0to1 (gain->getValue()), c.gain) << c.value << ": the host sees it too";
+    }
+}
+
+TEST (StateBlob, IntegerAttributesBeyondIntRangeAreLimited)
+{
+    auto processor = makeProcessor (productWithPresets());
+    restore (*processor, blobFromText (R"(<ZEPSTATE program="-2147483648" width="99999999999" height="-2147483648"/>)"));
+
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    EXPECT_EQ (static_cast<int> (processor->editorWidth.getValue()), std::numeric_limits<int>::max());
+    EXPECT_EQ (static_cast<int> (processor->editorHeight.getValue()), std::numeric_limits<int>::min());
+}
