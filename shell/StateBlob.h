@@ -15,10 +15,10 @@ void writeStateBlob (const juce::XmlElement& element, juce::MemoryBlock& destina
 
 /** Reads the XML of a state blob. Returns null, without side effects, for anything
     that is not a readable document: too short, no magic, a length of 0 or less,
-    text that is not UTF-8 or not well-formed XML. A stored length beyond the data is
-    cut to the data present. Documents that declare a DTD, or that nest deeper than
-    any state this plug-in writes could (kMaxStateDepth), are refused as well: the
-    parser would expand their entities or recurse without bound. */
+    text that is not strict UTF-8 or not plain, well-formed XML (see
+    isPlainXmlDocument: no document type, no processing instruction after the
+    declaration, nesting no deeper than kMaxStateDepth). A stored length beyond the
+    data is cut to the data present. */
 std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
 
 inline constexpr int kMaxStateDepth = 64;

@@ -372,3 +372,65 @@ TEST (StateBlob, IntegerAttributesBeyondIntRangeAreLimited)
     EXPECT_EQ (static_cast<int> (processor->editorWidth.getValue()), std::numeric_limits<int>::max());
     EXPECT_EQ (static_cast<int> (processor->editorHeight.getValue()), std::numeric_limits<int>::min());
 }
+
+// Documents that the framework's XML parser loops on, recurses through without
+// bound, or reads differently from what a byte-wise look at them shows. Each one
+// is refused before parsing; the state stays as it was and the call returns.
+TEST (StateBlob, DocumentsTheParserCannotReadSafelyAreRefused)
+{
+    auto raw = [] (const std::string& text)
+    {
+        juce::MemoryBlock blob;
+        blob.append ("VC2!", 4);
+        const auto n = static_cast<juce::uint32> (text.size());
+        const unsigned char field[4] = { static_cast<unsigned char> (n), static_cast<unsigned char> (n >> 8),
+                                         static_cast<unsigned char> (n >> 16), static_cast<unsigned char> (n >> 24) };
+        blob.append (field, 4);
+        blob.append (text.data(), text.size());
+        blob.append ("", 1);
+        return blob;
+    };
+
+    auto repeated = [] (const std::string& s, int n)
+    {
+        std::string result;
+        for (int i = 0; i < n; ++i)
+            result += s;
+        return result;
+    };
+
+    const std::string overlongLess = "\xc0\xbc"; // "<" in a forbidden two-byte form
+    const std::pair<const char*, std::string> documents[] = {
+        { "instruction then text (31 bytes)", "<PARAMETERS><?a?>b</PARAMETERS>" },
+        { "instruction then text, other root", R"(<ZEPSTATE program="1"><?a?>b</ZEPSTATE>)" },
+        { "space, instruction, comment, text", "<PARAMETERS> <?a?><!--c-->b</PARAMETERS>" },
+        { "text, instruction, entity", "<PARAMETERS>x<?a b?>&amp;</PARAMETERS>" },
+        { "instruction in a child", R"(<ZEPSTATE><PARAMETERS><PARAM id="gain" value="1"/><?x?>y</PARAMETERS></ZEPSTATE>)" },
+        { "overlong '<' hides an instruction", "<PARAMETERS>" + overlongLess + "?a?>b</PARAMETERS>" },
+        { "overlong '<' hides deep nesting", "<PARAMETERS>" + repeated (overlongLess + "a>", 200000) },
+        { "comment inside a tag hides deep nesting", "<PARAMETERS<!--\"-->>" + repeated ("<a>", 200000) },
+        { "document type entity", R"(<!DOCTYPE a [<!ENTITY e "x">]><PARAMETERS><PARAM id="gain" value="&e;"/></PARAMETERS>)" },
+        { "unknown entity", R"(<PARAMETERS><PARAM id="gain" value="&e;"/></PARAMETERS>)" },
+        { "character zero", R"(<PARAMETERS><PARAM id="gain&#0;" value="1"/></PARAMETERS>)" },
+        { "character beyond Unicode", R"(<PARAMETERS><PARAM id="gain" value="&#x110000;"/></PARAMETERS>)" },
+        { "surrogate", "<PARAMETERS><PARAM id=\"gain\" value=\"\xed\xa0\x80\"/></PARAMETERS>" },
+        { "unclosed root", R"(<PARAMETERS><PARAM id="gain" value="1"/>)" },
+        { "mismatched close", R"(<PARAMETERS><PARAM id="gain" value="1"></X></PARAMETERS>)" },
+        { "unquoted attribute", R"(<PARAMETERS><PARAM id=gain value="1"/></PARAMETERS>)" },
+    };
+
+    auto processor = makeProcessor (productWithPresets());
+    processor->setCurrentProgram (1);
+    const auto before = snapshot (*processor);
+
+    for (const auto& [name, text] : documents)
+    {
+        restore (*processor, raw (text));
+        EXPECT_EQ (snapshot (*processor), before) << name;
+    }
+
+    // The same plain shapes without the trap are read.
+    restore (*processor, raw (R"(<?xml version="1.0"?> <!-- saved --> <PARAMETERS> <PARAM id="gain" value="&#45;2"/> <![CDATA[<?x?>]]> text &lt; </PARAMETERS> trailing <?x?>)"));
+    EXPECT_FLOAT_EQ (value (*processor, "gain"), -2.0f);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+}
