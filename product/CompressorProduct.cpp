@@ -152,9 +152,4 @@ void Product::publishPeak (float peakDb) noexcept
     }
 }
 
-std::unique_ptr<zep::Panel> Product::createPanel (zep::Context&)
-{
-    return nullptr;
-}
-
 } // namespace client

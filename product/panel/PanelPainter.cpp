@@ -1,0 +1,258 @@
+#include "product/panel/PanelPainter.h"
+
+#include "product/panel/ChassisGeometry.h"
+#include "product/panel/DesignSpace.h"
+#include "product/panel/PanelLaws.h"
+#include "product/panel/ScreenBlend.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vt
+{
+namespace
+{
+    int roundHalfEven (float x) noexcept { return static_cast<int> (std::nearbyint (x)); }
+
+    // Draws a sprite where `placement` (image pixels to design units) puts its
+    // whole image; a missing image is skipped.
+    void drawImage (juce::Graphics& g, const Sprite& sprite, const juce::AffineTransform& placement, float opacity = 1.0f)
+    {
+        if (! sprite.isValid())
+            return;
+        g.setOpacity (opacity);
+        g.drawImageTransformed (sprite.image, sprite.place (placement));
+    }
+
+    bool isWhole (float x) noexcept { return x == std::floor (x); }
+
+    // Draws `image` onto a freshly cleared layer: a plain copy of the rows when it
+    // lands pixel for pixel (what drawing it over transparent black gives exactly),
+    // otherwise through the renderer.
+    void drawOntoClearLayer (juce::Image& layer, const juce::Image& image, const juce::AffineTransform& placement)
+    {
+        if (! image.isValid())
+            return;
+
+        const auto& t = placement;
+        const bool pixelForPixel = t.mat00 == 1.0f && t.mat11 == 1.0f && t.mat01 == 0.0f && t.mat10 == 0.0f && isWhole (t.mat02)
+                                   && isWhole (t.mat12) && image.getFormat() == juce::Image::ARGB;
+        if (! pixelForPixel)
+        {
+            juce::Graphics g (layer);
+            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+            g.drawImageTransformed (image, placement);
+            return;
+        }
+
+        const int dx = static_cast<int> (t.mat02), dy = static_cast<int> (t.mat12);
+        const auto area = image.getBounds().translated (dx, dy).getIntersection (layer.getBounds());
+        if (area.isEmpty())
+            return;
+
+        const juce::Image::BitmapData dst (layer, juce::Image::BitmapData::writeOnly);
+        const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            std::memcpy (dst.getPixelPointer (area.getX(), y), src.getPixelPointer (area.getX() - dx, y - dy),
+                         static_cast<size_t> (area.getWidth()) * 4u);
+    }
+
+    juce::AffineTransform placedAt (float k, float x, float y)
+    {
+        return juce::AffineTransform::scale (k).translated (x, y);
+    }
+
+    // Scaled by k, turned by `degrees` about the centre of a `size` square, then placed.
+    juce::AffineTransform turnedAt (float k, float degrees, float size, float x, float y)
+    {
+        return juce::AffineTransform::scale (k)
+            .rotated (juce::degreesToRadians (degrees), size / 2.0f, size / 2.0f)
+            .translated (x, y);
+    }
+
+    juce::Image newArgbImage (int width, int height, bool clear)
+    {
+        return juce::Image (juce::Image::ARGB, width, height, clear, juce::SoftwareImageType());
+    }
+} // namespace
+
+void PanelPainter::paint (juce::Graphics& g, int width, int height, const PanelFrame& frame)
+{
+    const float pixelScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto design = DesignTransform::forSize (width, height);
+    const bool hiRes = useHiResImages (pixelScale, design.scale);
+
+    // Hold one density at a time; load the other only when the choice flips.
+    if (! images.has_value() || images->hiRes != hiRes)
+        images = PanelImages::load (hiRes);
+
+    const int layerWidth = juce::jmax (1, roundHalfEven (static_cast<float> (width) * pixelScale));
+    const int layerHeight = juce::jmax (1, roundHalfEven (static_cast<float> (height) * pixelScale));
+
+    const StaticKey key { pixelScale, static_cast<float> (width), static_cast<float> (height), frame.ratio,
+                          frame.knobs[0], frame.knobs[1], frame.knobs[2], frame.knobs[3], frame.knobs[4], frame.clean };
+
+    const bool layerFits = staticLayer.isValid() && staticLayer.getWidth() == layerWidth && staticLayer.getHeight() == layerHeight;
+    if (! (layerFits && staticKey == key))
+    {
+        staticKey = key;
+        if (layerFits)
+            staticLayer.clear (staticLayer.getBounds());
+        else
+            staticLayer = newArgbImage (layerWidth, layerHeight, true);
+        renderStaticLayer (pixelScale, width, height, frame);
+    }
+
+    {
+        // One layer pixel on one device pixel.
+        const juce::Graphics::ScopedSaveState state (g);
+        g.setOpacity (1.0f);
+        g.drawImageTransformed (staticLayer, juce::AffineTransform::scale (1.0f / pixelScale));
+    }
+
+    const juce::Graphics::ScopedSaveState state (g);
+    g.addTransform (design.toAffine());
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    drawOverlay (g, frame);
+}
+
+void PanelPainter::renderStaticLayer (float pixelScale, int width, int height, const PanelFrame& frame)
+{
+    ++renders;
+    const auto design = DesignTransform::forSize (width, height);
+    const auto designToLayer = design.toAffine().scaled (pixelScale);
+    const float k = images->hiRes ? 0.5f : 1.0f;
+
+    float angles[5], brightness[5];
+    for (int i = 0; i < 5; ++i)
+    {
+        angles[i] = pointerAngleDegrees (frame.knobs[i]);
+        brightness[i] = knobBrightness (frame.knobs[i], chassis::kKnobs[i].nominal);
+    }
+
+    drawOntoClearLayer (staticLayer, images->background, placedAt (k, 0.0f, 0.0f).followedBy (designToLayer));
+
+    {
+        juce::Graphics g (staticLayer);
+        g.addTransform (designToLayer);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+        for (int i = 0; i < 5; ++i)
+        {
+            const auto& spec = chassis::kKnobs[i];
+            const auto& knob = images->knobs[i];
+            const float x0 = spec.centreX - spec.size / 2.0f;
+            const float y0 = spec.centreY - spec.size / 2.0f;
+            const auto turned = turnedAt (k, angles[i], spec.size, x0, y0);
+
+            drawImage (g, knob.base, placedAt (k, x0, y0));
+            drawImage (g, knob.pointer, turned);
+            drawImage (g, knob.glow, turned, brightness[i]);
+            drawImage (g, knob.sheen, placedAt (k, x0, y0));
+        }
+    }
+
+    // The light the pointers throw, after every knob body so that it falls on them too.
+    for (int i = 0; i < 5; ++i)
+        drawSpill (i, designToLayer, pixelScale, design.scale, angles[i], brightness[i]);
+
+    juce::Graphics g (staticLayer);
+    g.addTransform (designToLayer);
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+
+    // "ALL" presses every button.
+    const int ratio = juce::jlimit (0, 4, roundHalfEven (frame.ratio * 4.0f));
+    for (int j = 0; j < 5; ++j)
+    {
+        const auto& rect = chassis::kRatioButtons[j].imageRect;
+        const bool on = j == 4 ? ratio == 4 : (ratio == j || ratio == 4);
+        drawImage (g, on ? images->ratioOn[j] : images->ratioOff[j], placedAt (k, rect.x, rect.y));
+    }
+
+    const bool clean = frame.clean > 0.5f;
+    const auto& toggle = chassis::kToggles[0].imageRect;
+    drawImage (g, clean ? images->toggleOn : images->toggleOff, placedAt (k, toggle.x, toggle.y));
+
+    // The lamp is lit in the colour voicing; otherwise the background's socket shows.
+    if (! clean)
+        drawImage (g, images->lamp, placedAt (k, chassis::kLampRect.x, chassis::kLampRect.y));
+}
+
+void PanelPainter::drawSpill (int knob, const juce::AffineTransform& designToLayer, float pixelScale, float designScale,
+                              float angle, float brightness)
+{
+    const auto& spec = chassis::kKnobs[knob];
+    const auto& spill = images->knobs[knob].spill;
+    if (! spill.isValid())
+        return;
+
+    float cx = spec.centreX, cy = spec.centreY;
+    designToLayer.transformPoint (cx, cy);
+
+    const int n = static_cast<int> (std::ceil (pixelScale * designScale * spec.spillSize)) + 2;
+    if (! spillScratch.isValid() || spillScratch.getWidth() < n || spillScratch.getHeight() < n)
+        spillScratch = newArgbImage (n, n, false);
+
+    const int ix = static_cast<int> (std::floor (cx - static_cast<float> (n) / 2.0f));
+    const int iy = static_cast<int> (std::floor (cy - static_cast<float> (n) / 2.0f));
+
+    {
+        // The spill centred on the knob at the layer's resolution, turned with the pointer.
+        juce::Graphics g (spillScratch);
+        g.fillAll (juce::Colours::black);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        const float k = images->hiRes ? 0.5f : 1.0f;
+        const float half = spec.spillSize / 2.0f;
+
+        // Outside its light radius the picture is black on black: leave those pixels
+        // out (two pixels of margin cover the filter's reach).
+        const juce::Point<float> centre (cx - static_cast<float> (ix), cy - static_cast<float> (iy));
+        const float radius = (images->knobs[knob].spillRadius + 2.0f) * k * pixelScale * designScale;
+        juce::Path lit;
+        lit.addEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre));
+        g.reduceClipRegion (lit);
+
+        g.drawImageTransformed (spill, juce::AffineTransform::scale (k)
+                                           .rotated (juce::degreesToRadians (angle), half, half)
+                                           .translated (-half, -half)
+                                           .scaled (pixelScale * designScale)
+                                           .translated (cx - static_cast<float> (ix), cy - static_cast<float> (iy)));
+    }
+
+    const int gain = juce::jlimit (0, 256, roundHalfEven (brightness * 256.0f));
+    const juce::Image::BitmapData layer (staticLayer, juce::Image::BitmapData::readWrite);
+    const juce::Image::BitmapData light (spillScratch, juce::Image::BitmapData::readOnly);
+    screenBlend (layer, light, ix, iy, n, gain);
+}
+
+void PanelPainter::drawOverlay (juce::Graphics& g, const PanelFrame& frame)
+{
+    const float k = images->hiRes ? 0.5f : 1.0f;
+    const auto readout = readoutFor (frame.activeKnob, frame.activeKnobValue, frame.bypassed, frame.meterDb);
+
+    const int length = readout.text.length();
+    for (int i = 0; i < length; ++i)
+    {
+        const int glyph = glyphIndex (readout.text[i]);
+        if (glyph >= 0) // characters outside the strip keep their place but show nothing
+            drawImage (g, images->glyphs[glyph], placedAt (k, glyphCellX (length, i), chassis::kReadoutGlyphTop));
+    }
+
+    const auto& caption = kReadoutCaptions[readout.caption];
+    drawImage (g, images->captions[readout.caption], placedAt (k, caption.x, chassis::kReadoutCaptionTop));
+
+    const auto& meter = chassis::kMeterRect;
+    drawImage (g, images->needle, turnedAt (k, needleAngleDegrees (frame.meterDb), meter.width, meter.x, meter.y));
+    drawImage (g, images->glass, placedAt (k, meter.x, meter.y));
+}
+
+std::size_t PanelPainter::heldBytes() const
+{
+    std::size_t bytes = images.has_value() ? images->pixelBytes() : 0;
+    for (const auto* layer : { &staticLayer, &spillScratch })
+        if (layer->isValid())
+            bytes += static_cast<std::size_t> (layer->getWidth()) * static_cast<std::size_t> (layer->getHeight()) * 4u;
+    return bytes;
+}
+
+} // namespace vt
