@@ -1,160 +1,33 @@
 // vantrel-panel-preview OUTDIR
 //
-// Composes the panel at rest from the compiled images and the chassis tables
-// (background, knobs at their default positions with glow and light spill, ratio
-// "4" lit, clean toggle down, lamp lit, readout "0.0 GR dB", needle at 0 dB,
-// glass) and writes it as panel-1x.png (720 x 366) and panel-2x.png (1440 x 732),
-// plus contact-sheet.png with every image at 2x on a grey ground. It is how the
-// artwork is judged as a whole; the plug-in's own painter draws the same layers.
+// Renders the real panel at rest (every parameter at its default, no gain
+// reduction) through client::Product::createPanel, at 720 x 366 and painted at
+// pixel scales 1 and 2, into panel-1x.png and panel-2x.png, plus contact-sheet.png
+// with every image at 2x on a grey ground. The panel's own painter draws it:
+// there is no second implementation of its look.
 
 #include "product/panel/ChassisGeometry.h"
 #include "product/panel/ChassisImage.h"
+#include "shell/Processor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cmath>
 #include <iostream>
 
 namespace
 {
 using namespace vt;
 
-// Glow and spill brightness for a knob at normalised v with nominal position d.
-float brightness (float v, float d)
+juce::Image renderPanel (float pixelScale)
 {
-    if (d >= 0.999f)
-        return 0.18f + 0.37f * v;
-    if (v <= d)
-        return 0.18f + 0.37f * v / d;
-    return 0.55f + 0.45f * (v - d) / (1.0f - d);
-}
+    zep::Processor processor;
+    zep::Context context { processor.parameters, processor.info };
+    const auto panel = processor.product->createPanel (context);
+    if (panel == nullptr)
+        return {};
 
-float pointerAngle (float v) { return juce::degreesToRadians (270.0f * v - 135.0f); }
-
-// Adds `spill` (RGB on black) to `layer` with a screen blend scaled by gain/256.
-void screenBlend (juce::Image& layer, const juce::Image& spill, int ix, int iy, int gain)
-{
-    const auto region = juce::Rectangle<int> (ix, iy, spill.getWidth(), spill.getHeight()).getIntersection (layer.getBounds());
-    if (region.isEmpty())
-        return;
-
-    juce::Image::BitmapData dst (layer, juce::Image::BitmapData::readWrite);
-    juce::Image::BitmapData src (spill, juce::Image::BitmapData::readOnly);
-
-    for (int y = region.getY(); y < region.getBottom(); ++y)
-        for (int x = region.getX(); x < region.getRight(); ++x)
-        {
-            auto* d = reinterpret_cast<juce::PixelARGB*> (dst.getPixelPointer (x, y));
-            const auto* s = reinterpret_cast<const juce::PixelARGB*> (src.getPixelPointer (x - ix, y - iy));
-            const int a = d->getAlpha();
-            auto blend = [&] (juce::uint8 dc, juce::uint8 sc)
-            {
-                const int t = (sc * gain) >> 8;
-                return static_cast<juce::uint8> (std::min (a, dc + ((a - dc) * t) / 255));
-            };
-            d->setARGB (d->getAlpha(), blend (d->getRed(), s->getRed()), blend (d->getGreen(), s->getGreen()), blend (d->getBlue(), s->getBlue()));
-        }
-}
-
-void drawImage (juce::Graphics& g, const juce::Image& image, juce::AffineTransform placement, float opacity = 1.0f)
-{
-    if (! image.isValid())
-        return;
-    g.setOpacity (opacity);
-    g.drawImageTransformed (image, placement);
-    g.setOpacity (1.0f);
-}
-
-juce::Image composePanel (float pixelScale)
-{
-    const bool hiRes = pixelScale > 1.0f;
-    const float k = hiRes ? 0.5f : 1.0f;
-    const int width = juce::roundToInt (chassis::kDesignWidth * pixelScale);
-    const int height = juce::roundToInt (chassis::kDesignHeight * pixelScale);
-
-    juce::Image layer (juce::Image::ARGB, width, height, true);
-    const float defaults[5] = { 0.4f, 29.0f / 48.0f, 1.0f / 3.0f, 2.0f / 3.0f, 1.0f }; // parameter defaults, normalised
-
-    {
-        juce::Graphics g (layer);
-        g.addTransform (juce::AffineTransform::scale (pixelScale));
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-
-        drawImage (g, chassisImage ("background.png", hiRes), juce::AffineTransform::scale (k));
-
-        for (int i = 0; i < 5; ++i)
-        {
-            const auto& knob = chassis::kKnobs[i];
-            const auto square = knob.knobSquare();
-            const float v = defaults[i];
-            const auto placed = juce::AffineTransform::scale (k).translated (square.x, square.y);
-            const auto turned = juce::AffineTransform::scale (k)
-                                    .rotated (pointerAngle (v), knob.size / 2, knob.size / 2)
-                                    .translated (square.x, square.y);
-
-            drawImage (g, chassisImage (knob.baseImage, hiRes), placed);
-            drawImage (g, chassisImage (knob.pointerImage, hiRes), turned);
-            drawImage (g, chassisImage (knob.glowImage, hiRes), turned, brightness (v, knob.nominal));
-            drawImage (g, chassisImage (knob.sheenImage, hiRes), placed);
-        }
-    }
-
-    for (int i = 0; i < 5; ++i)
-    {
-        const auto& knob = chassis::kKnobs[i];
-        const float v = defaults[i];
-        const float cx = knob.centreX * pixelScale, cy = knob.centreY * pixelScale;
-        const int n = static_cast<int> (std::ceil (pixelScale * knob.spillSize)) + 2;
-        const int ix = static_cast<int> (std::floor (cx - n / 2.0f)), iy = static_cast<int> (std::floor (cy - n / 2.0f));
-
-        juce::Image scratch (juce::Image::ARGB, n, n, false);
-        {
-            juce::Graphics g (scratch);
-            g.fillAll (juce::Colours::black);
-            g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-            drawImage (g, chassisImage (knob.spillImage, hiRes),
-                       juce::AffineTransform::scale (k)
-                           .rotated (pointerAngle (v), knob.spillSize / 2, knob.spillSize / 2)
-                           .translated (-knob.spillSize / 2, -knob.spillSize / 2)
-                           .scaled (pixelScale)
-                           .translated (cx - ix, cy - iy));
-        }
-        screenBlend (layer, scratch, ix, iy, juce::jlimit (0, 256, juce::roundToInt (brightness (v, knob.nominal) * 256.0f)));
-    }
-
-    juce::Graphics g (layer);
-    g.addTransform (juce::AffineTransform::scale (pixelScale));
-    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-
-    for (const auto& button : chassis::kRatioButtons)
-        drawImage (g, chassisImage (button.index == 0 ? button.onImage : button.offImage, hiRes),
-                   juce::AffineTransform::scale (k).translated (button.imageRect.x, button.imageRect.y));
-
-    const auto& toggle = chassis::kToggles[0];
-    drawImage (g, chassisImage (toggle.offImage, hiRes), juce::AffineTransform::scale (k).translated (toggle.imageRect.x, toggle.imageRect.y));
-    drawImage (g, chassisImage ("lamp_dirty_on.png", hiRes), juce::AffineTransform::scale (k).translated (chassis::kLampRect.x, chassis::kLampRect.y));
-
-    // Readout "0.0" with its caption.
-    const juce::String text = "0.0";
-    const auto glyphs = chassisImage ("readout_glyphs.png", hiRes);
-    const float start = chassis::kReadoutCentreX - static_cast<float> (text.length()) * chassis::kReadoutPitch / 2;
-    for (int i = 0; i < text.length(); ++i)
-    {
-        const int index = juce::String (chassis::kGlyphOrder).indexOfChar (text[i]);
-        if (index < 0 || ! glyphs.isValid())
-            continue;
-        const int cellScale = hiRes ? 2 : 1;
-        const auto cell = glyphs.getClippedImage ({ index * 23 * cellScale, 0, 23 * cellScale, 30 * cellScale });
-        drawImage (g, cell, juce::AffineTransform::scale (k).translated (start + chassis::kReadoutPitch * static_cast<float> (i) - 8, chassis::kReadoutGlyphTop));
-    }
-    drawImage (g, chassisImage ("readout_key_gr_db.png", hiRes), juce::AffineTransform::scale (k).translated (337, chassis::kReadoutCaptionTop));
-
-    const float needleAngle = juce::degreesToRadians (135.0f);
-    drawImage (g, chassisImage ("meter_needle.png", hiRes),
-               juce::AffineTransform::scale (k).rotated (needleAngle, 66, 66).translated (chassis::kMeterRect.x, chassis::kMeterRect.y));
-    drawImage (g, chassisImage ("meter_glass.png", hiRes), juce::AffineTransform::scale (k).translated (chassis::kMeterRect.x, chassis::kMeterRect.y));
-
-    return layer;
+    panel->setSize (static_cast<int> (chassis::kDesignWidth), static_cast<int> (chassis::kDesignHeight));
+    return panel->createComponentSnapshot (panel->getLocalBounds(), true, pixelScale);
 }
 
 const char* const kAllImages[] = {
@@ -238,8 +111,8 @@ int main (int argc, char** argv)
     }
 
     const std::pair<const char*, juce::Image> outputs[] = {
-        { "panel-1x.png", composePanel (1.0f) },
-        { "panel-2x.png", composePanel (2.0f) },
+        { "panel-1x.png", renderPanel (1.0f) },
+        { "panel-2x.png", renderPanel (2.0f) },
         { "contact-sheet.png", contactSheet() },
     };
 
