@@ -4,13 +4,16 @@
 set -euo pipefail
 build="${1:-build}"
 
-cmake --build "$build" --target engine_bench processor_bench
+cmake --build "$build" --target engine_bench processor_bench panel_bench
 
 echo "== Engine (stereo, 48 kHz, 32-sample calls, about 10 dB of gain reduction)"
 "$build/bench/engine_bench" --benchmark_min_time=1
 echo
 echo "== Whole processor block (48 kHz, 512 frames, stereo)"
 "$build/bench/processor_bench" --benchmark_min_time=1
+echo
+echo "== Panel painting: static layer, meter repaint, editor opening (median_ms per paint; held_MB after painting)"
+"$build/bench/panel_bench"
 
 # Instructions in the fixed-work function only (callgrind's --toggle-collect),
 # divided by the number of frames it processes.
