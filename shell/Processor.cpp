@@ -6,6 +6,7 @@
 #include "shell/StateBlob.h"
 
 #include <cmath>
+#include <limits>
 
 namespace zep
 {
@@ -30,6 +31,28 @@ namespace
     float bypassTarget (float value) noexcept
     {
         return value > 0.5f ? 1.0f : 0.0f;
+    }
+
+    // The same tolerance as the parameter layout's skew centre: a difference of at
+    // most the smallest normal float, or of at most max(|a|, |b|) x 2^-23.
+    bool approximatelyEqual (float a, float b) noexcept
+    {
+        if (! (std::isfinite (a) && std::isfinite (b)))
+            return a == b;
+
+        const float difference = std::abs (a - b);
+        return difference <= std::numeric_limits<float>::min()
+            || difference <= std::max (std::abs (a), std::abs (b)) * std::numeric_limits<float>::epsilon();
+    }
+
+    // A target approximately equal to the present one changes nothing, so a host
+    // that re-sends a value one rounding step away does not restart the ramp. The
+    // comparison is made here rather than left to the smoother, whose own test
+    // differs between framework versions (exact equality in some).
+    void retarget (juce::SmoothedValue<float>& smoother, float target) noexcept
+    {
+        if (! approximatelyEqual (smoother.getTargetValue(), target))
+            smoother.setTargetValue (target);
     }
 
     // Makes the host-visible parameters equal the parameter state's live values,
@@ -230,9 +253,9 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         dryBuffer.clear();
     }
 
-    outputGain.setTargetValue (gainFromDecibels (outputTrimRaw->load()));
-    inputGain.setTargetValue (gainFromDecibels (inputTrimRaw->load()));
-    bypassMix.setTargetValue (bypassTarget (bypassRaw->load()));
+    retarget (outputGain, gainFromDecibels (outputTrimRaw->load()));
+    retarget (inputGain, gainFromDecibels (inputTrimRaw->load()));
+    retarget (bypassMix, bypassTarget (bypassRaw->load()));
 
     applySmoothedGain (buffer, inputGain, numSamples);
     dryPath.process (buffer, dryBuffer, numSamples);

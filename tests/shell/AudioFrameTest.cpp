@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 using namespace testing_products;
 
@@ -287,4 +288,85 @@ TEST (AudioFrame, ResetAndReleaseStartTheDryCopyFromSilence)
         EXPECT_EQ (next.getMagnitude (0, 100), 0.0f) << (release ? "release" : "reset");
         EXPECT_EQ (next.getSample (0, 100), 1.0f);
     }
+}
+
+namespace
+{
+// The gain the frame derives from a trim value (10^(dB/20) in float).
+float trimGain (float dB)
+{
+    return std::pow (10.0f, 0.05f * dB);
+}
+
+// A trim value just above `from` whose gain is exactly one float step above its gain.
+float trimOneGainStepAbove (float from)
+{
+    const float wanted = std::nextafter (trimGain (from), 2.0f);
+    for (float dB = from; dB < from + 1.0e-3f; dB = std::nextafter (dB, 100.0f))
+        if (trimGain (dB) == wanted)
+            return dB;
+    return from;
+}
+
+// Renders blocks of constant 1.0 while the trim's live value follows `trims`
+// (one value per block, written directly into the raw value as a host would
+// leave it); returns the first channel of all blocks, end to end.
+std::vector<float> renderWithTrim (const juce::String& id, std::initializer_list<float> trims, int blockSize)
+{
+    auto processor = makeProcessor (passThroughProduct());
+    auto* raw = processor->parameters.getRawParameterValue (id);
+    raw->store (*trims.begin());
+    processor->prepareToPlay (kRate, blockSize);
+
+    std::vector<float> out;
+    for (float trim : trims)
+    {
+        raw->store (trim);
+        auto buffer = constantBuffer (2, blockSize, 1.0f);
+        run (*processor, buffer);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+    return out;
+}
+} // namespace
+
+TEST (AudioFrame, TrimTargetsApproximatelyEqualToThePresentOneChangeNothing)
+{
+    const float start = 0.5f;
+    const float oneStep = trimOneGainStepAbove (start);
+    ASSERT_NE (oneStep, start) << "fixture: a trim one gain step away";
+    ASSERT_EQ (trimGain (oneStep), std::nextafter (trimGain (start), 2.0f));
+
+    // Blocks of 256 samples; a ramp takes 882, so a change in the second block
+    // lands mid-ramp when the first block already moved the trim.
+    const float moved = 3.0f;
+    const float movedOneStep = trimOneGainStepAbove (moved);
+    ASSERT_EQ (trimGain (movedOneStep), std::nextafter (trimGain (moved), 2.0f));
+    struct Case { const char* what; std::initializer_list<float> trims, unchanged; };
+    const Case cases[] = {
+        { "at rest", { start, oneStep, oneStep, oneStep, oneStep, oneStep },
+                     { start, start, start, start, start, start } },
+        { "mid-ramp", { 0.0f, moved, movedOneStep, moved, moved, moved },
+                      { 0.0f, moved, moved, moved, moved, moved } },
+    };
+
+    for (const char* id : { "inputTrimDb", "outputTrimDb" })
+        for (const auto& c : cases)
+        {
+            const auto changed = renderWithTrim (id, c.trims, 256);
+            const auto reference = renderWithTrim (id, c.unchanged, 256);
+            ASSERT_EQ (changed, reference) << id << ", " << c.what;
+        }
+
+    // At rest, the output stays on the old gain exactly, not the new one.
+    const auto atRest = renderWithTrim ("outputTrimDb", { start, oneStep, oneStep, oneStep, oneStep }, 256);
+    EXPECT_EQ (atRest.back(), trimGain (start));
+
+    // A clear step away still ramps: from the next block, over 882 samples, onto the new gain.
+    const float clearStep = start + 1.0f;
+    const auto ramped = renderWithTrim ("outputTrimDb", { start, clearStep, clearStep, clearStep, clearStep, clearStep }, 256);
+    EXPECT_EQ (ramped[255], trimGain (start));
+    EXPECT_GT (ramped[256], trimGain (start));
+    EXPECT_LT (ramped[256 + 880], trimGain (clearStep));
+    EXPECT_EQ (ramped[256 + 881], trimGain (clearStep));
 }
