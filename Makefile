@@ -1,7 +1,7 @@
 # Two set-up commands for a fresh machine (see README.md):
 #   make demo   installs dependencies, builds, installs the plug-ins, renders a demonstration
 #   make test   installs dependencies, builds in Release and runs the whole test suite
-# Further targets: make build, make bench, make artwork, make clean; plain `make` lists them.
+# Further targets: make build, make bench, make artwork, make screenshots, make clean; plain `make` lists them.
 
 BUILD_DIR ?= build
 CONFIG    ?= Release
@@ -16,7 +16,7 @@ export CCACHE_NOHASHDIR ?= true
 CMAKE_FLAGS ?=
 TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests tools_tests
 
-.PHONY: help setup configure build test demo bench artwork clean
+.PHONY: help setup configure build test demo bench artwork screenshots clean
 
 # Plain `make` lists the targets: every rule with a "## what it does" comment.
 .DEFAULT_GOAL := help
@@ -48,6 +48,10 @@ demo: build ## build, install the plug-ins and render a demonstration into demo/
 
 bench: configure ## run the benchmarks
 	@bash scripts/bench.sh $(BUILD_DIR)
+
+screenshots: configure ## render the editor into docs/editor-1x.png and docs/editor-2x.png
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vantrel-screenshots
+	@$(BUILD_DIR)/tools/vantrel-screenshots docs
 
 artwork: setup ## regenerate the panel images
 	@/usr/bin/python3 assets/generator/generate.py
