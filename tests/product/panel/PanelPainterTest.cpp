@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -64,6 +65,23 @@ double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectang
                    + std::abs (p.getAlpha() - q.getAlpha());
         }
     return sum / (4.0 * area.getWidth() * area.getHeight());
+}
+
+// Pixels where some channel differs by more than `tolerance`.
+int countPixelsOffBy (const juce::Image& a, const juce::Image& b, int tolerance)
+{
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+    for (int y = 0; y < da.height; ++y)
+        for (int x = 0; x < da.width; ++x)
+        {
+            const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
+            const int worst = std::max ({ std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                          std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+            count += worst > tolerance ? 1 : 0;
+        }
+    return count;
 }
 
 juce::Rectangle<int> buttonFace (int j) { return { 425 + 37 * j + 4, 277 + 4, 24, 17 }; }
@@ -153,13 +171,18 @@ TEST (PanelPainter, PanelAtRestMatchesTheReferenceRender)
     ASSERT_TRUE (reference.isValid()) << referenceFile.getFullPathName();
     ASSERT_EQ (reference.getBounds(), render.getBounds());
 
-    const double difference = meanDifference (render, reference.convertedToFormat (juce::Image::ARGB), render.getBounds());
-    if (difference > 0.25)
+    // Small rounding differences may come with another renderer version; a missing
+    // or misplaced part (even the 18-unit lamp) shows as a cluster of clearly wrong pixels.
+    const auto expected = reference.convertedToFormat (juce::Image::ARGB);
+    const double difference = meanDifference (render, expected, render.getBounds());
+    const int wrongPixels = countPixelsOffBy (render, expected, 16);
+    if (difference > 0.25 || wrongPixels > 100)
     {
         const auto actual = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("panel-at-rest-1x-actual.png");
         actual.deleteFile();
         juce::FileOutputStream out (actual);
         juce::PNGImageFormat().writeImageToStream (render, out);
-        ADD_FAILURE() << "mean difference " << difference << " per channel; this render is " << actual.getFullPathName();
+        ADD_FAILURE() << "mean difference " << difference << " per channel, " << wrongPixels << " pixels off by more than 16; this render is "
+                      << actual.getFullPathName();
     }
 }
