@@ -49,7 +49,7 @@ demo: build ## build, install the plug-ins and render a demonstration into demo/
 bench: configure ## run the benchmarks
 	@bash scripts/bench.sh $(BUILD_DIR)
 
-screenshots: configure ## render the editor into docs/editor-1x.png and docs/editor-2x.png
+screenshots: configure ## render the editor and panel states into docs/ (editor-*.png, panel-*.png)
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vantrel-screenshots
 	@$(BUILD_DIR)/tools/vantrel-screenshots docs
 
