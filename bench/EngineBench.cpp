@@ -146,11 +146,11 @@ void benchEngine(benchmark::State& state, Voicing voicing)
     }
     const double elapsed = threadSeconds() - start;
     const double frames = (double) kCallsPerIteration * kCall;
-    // Time per stereo frame (an inverted rate, printed as e.g. "72ns").
-    state.counters["per_frame"] = benchmark::Counter(
-        frames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    // Thread CPU time per stereo frame in nanoseconds.
+    const double allFrames = (double) state.iterations() * frames;
+    state.counters["ns_per_frame"] = allFrames > 0.0 ? 1e9 * elapsed / allFrames : 0.0;
     // Percent of real time at 48 kHz: processing (CPU) time over audio time.
-    const double audioSeconds = (double) state.iterations() * frames / kFs;
+    const double audioSeconds = allFrames / kFs;
     state.counters["realtime_pct"] = audioSeconds > 0.0 ? 100.0 * elapsed / audioSeconds : 0.0;
     state.counters["avg_gr_dB"] = runner.grSum / (double) std::max(1L, runner.grCount);
     state.SetItemsProcessed((int64_t) state.iterations() * (int64_t) frames);
@@ -160,11 +160,18 @@ void BM_EngineColour(benchmark::State& state) { benchEngine(state, Voicing::colo
 void BM_EngineClean(benchmark::State& state) { benchEngine(state, Voicing::clean); }
 void BM_EngineAll(benchmark::State& state) { benchEngine(state, Voicing::all); }
 
-} // namespace
 
-BENCHMARK(BM_EngineColour);
-BENCHMARK(BM_EngineClean);
-BENCHMARK(BM_EngineAll);
+// The fastest of the repetitions is the figure least disturbed by other work on the machine.
+double fastest(const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element(values.begin(), values.end());
+}
+
+BENCHMARK(BM_EngineColour)->Name("engine/colour")->ComputeStatistics("min", fastest);
+BENCHMARK(BM_EngineClean)->Name("engine/clean")->ComputeStatistics("min", fastest);
+BENCHMARK(BM_EngineAll)->Name("engine/ALL")->ComputeStatistics("min", fastest);
+
+} // namespace
 
 // Processes exactly 48000 frames (1500 calls) once; the only function that
 // callgrind counts in --callgrind mode.

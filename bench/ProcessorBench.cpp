@@ -1,25 +1,34 @@
 // The whole processor block as a host runs it: zep::Processor with the
-// compressor, 48 kHz, 512-frame stereo blocks, driven into about 10 dB of gain
-// reduction by the "Drums / Vantrel" preset.
+// compressor, 48 kHz stereo, driven into about 10 dB of gain reduction by the
+// "Drums / Vantrel" preset, in host blocks of 1, 32, 256 and 1024 frames; and
+// 256-frame blocks of digital silence after the state has come to rest.
+// Reported: thread CPU time per stereo frame (ns_per_frame) and the average
+// applied reduction as a check of the operating point.
 //
-//   engine time:   build/bench/processor_bench
-//   instructions:  valgrind --tool=callgrind --toggle-collect='*runFixed*'
-//                      build/bench/processor_bench --callgrind  (one command line)
+//   time:          build/bench/processor_bench
+//   instructions:  valgrind --tool=callgrind --toggle-collect='*runFixed*' \
+//                      build/bench/processor_bench --callgrind BLOCK [silence]
 //                  (instructions per frame = the collected total / kFixedFrames; scripts/bench.sh does this)
 
+#include "product/CompressorProduct.h"
 #include "shell/Processor.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <vector>
 
 namespace
 {
 constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
+constexpr int kSourceFrames = 48000;
+constexpr int kMaxBlock = 1024;
 
 // A kick-and-noise loop around -6 dBFS: enough level for steady compression.
 juce::AudioBuffer<float> testSignal (int samples)
@@ -39,72 +48,121 @@ juce::AudioBuffer<float> testSignal (int samples)
 
 struct Rig
 {
-    Rig()
+    Rig (int blockFrames, bool silentInput)
+        : blockSize (blockFrames), source (silentInput ? juce::AudioBuffer<float> (2, kSourceFrames) : testSignal (kSourceFrames))
     {
+        if (silentInput)
+            source.clear();
         processor.setCurrentProgram (3);
-        processor.prepareToPlay (kRate, kBlock);
+        processor.prepareToPlay (kRate, blockSize);
+        // Settle the envelopes (and, for silence, let every state come to rest).
+        run (silentInput ? 4 * kSourceFrames : kSourceFrames);
+        grSum = 0.0;
+        grCount = 0;
     }
 
-    void run (juce::AudioBuffer<float>& source, int blocks)
+    // Processes `frames` frames in host blocks, copying each block from the looped source.
+    void run (int frames)
     {
-        for (int b = 0; b < blocks; ++b)
+        for (int done = 0; done < frames; done += blockSize)
         {
-            const int offset = (b * kBlock) % (source.getNumSamples() - kBlock);
+            if (position + blockSize > kSourceFrames)
+                position = 0;
             for (int c = 0; c < 2; ++c)
-                std::memcpy (block.getWritePointer (c), source.getReadPointer (c, offset), sizeof (float) * kBlock);
+                std::memcpy (block.getWritePointer (c), source.getReadPointer (c, position), sizeof (float) * static_cast<size_t> (blockSize));
             processor.processBlock (block, midi);
+            position += blockSize;
+            if (engine != nullptr)
+            {
+                grSum += engine->grDb;
+                ++grCount;
+            }
         }
     }
 
+    const int blockSize;
     juce::ScopedJuceInitialiser_GUI juce;
     zep::Processor processor;
-    juce::AudioBuffer<float> block { 2, kBlock };
+    const vt::FetCompressor* engine = [this] {
+        auto* product = dynamic_cast<client::Product*> (processor.product.get());
+        return product != nullptr ? &product->engine : nullptr;
+    }();
+    juce::AudioBuffer<float> source;
+    juce::AudioBuffer<float> block { 2, blockSize };
     juce::MidiBuffer midi;
+    int position = 0;
+    double grSum = 0.0;
+    long grCount = 0;
 };
 
-void processorBlock (benchmark::State& state)
+double threadSeconds()
 {
-    Rig rig;
-    auto source = testSignal (static_cast<int> (kRate));
-    rig.run (source, 100); // settle the envelopes
+    timespec ts {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double> (ts.tv_sec) + 1e-9 * static_cast<double> (ts.tv_nsec);
+}
 
+void processorBlocks (benchmark::State& state, bool silentInput)
+{
+    const int blockSize = static_cast<int> (state.range (0));
+    Rig rig (blockSize, silentInput);
+    const int framesPerIteration = std::max (blockSize, 1024);
+
+    const double start = threadSeconds();
     for (auto _ : state)
     {
-        rig.run (source, 1);
+        rig.run (framesPerIteration);
         benchmark::DoNotOptimize (rig.block.getReadPointer (0)[0]);
     }
+    const double elapsed = threadSeconds() - start;
 
-    const double frames = static_cast<double> (state.iterations()) * kBlock;
-    // Printed as times: CPU time per stereo frame, and CPU time per second of
-    // 48 kHz audio (e.g. 4.2 ms means 0.42 % of real time).
-    state.counters["per_frame"] = benchmark::Counter (frames, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["per_audio_second"] = benchmark::Counter (frames / kRate, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double frames = static_cast<double> (state.iterations()) * framesPerIteration;
+    state.counters["ns_per_frame"] = frames > 0.0 ? 1e9 * elapsed / frames : 0.0;
+    state.counters["avg_gr_dB"] = rig.grSum / static_cast<double> (std::max (1L, rig.grCount));
+    state.SetItemsProcessed (static_cast<int64_t> (frames));
 }
-BENCHMARK (processorBlock)->Unit (benchmark::kMicrosecond);
 
-constexpr int kFixedFrames = 96000;
+void processorMusic (benchmark::State& state) { processorBlocks (state, false); }
+void processorSilence (benchmark::State& state) { processorBlocks (state, true); }
+
+// The fastest of the repetitions is the figure least disturbed by other work on the machine.
+double fastest (const std::vector<double>& values)
+{
+    return values.empty() ? 0.0 : *std::min_element (values.begin(), values.end());
+}
+
+BENCHMARK (processorMusic)->Name ("processor/block")->Arg (1)->Arg (32)->Arg (256)->Arg (kMaxBlock)->ComputeStatistics ("min", fastest);
+BENCHMARK (processorSilence)->Name ("processor/silence")->Arg (256)->ComputeStatistics ("min", fastest);
+
+constexpr int kFixedFrames = 98304; // 96 blocks of 1024
 
 // The fixed amount of work that callgrind counts (kept out of line so that it
 // can be selected by name).
-__attribute__ ((noinline)) void runFixed (Rig& rig, juce::AudioBuffer<float>& source)
+__attribute__ ((noinline)) void runFixed (Rig& rig)
 {
-    rig.run (source, kFixedFrames / kBlock);
+    rig.run (kFixedFrames);
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc == 2 && std::strcmp (argv[1], "--callgrind") == 0)
+    if (argc >= 3 && std::strcmp (argv[1], "--callgrind") == 0)
     {
-        Rig rig;
-        auto source = testSignal (static_cast<int> (kRate));
-        rig.run (source, 100); // settle the envelopes, as the timed benchmark does
-        runFixed (rig, source);
-        std::printf ("%d frames\n", kFixedFrames);
+        const int blockSize = std::atoi (argv[2]);
+        if (blockSize < 1 || blockSize > kMaxBlock || kFixedFrames % blockSize != 0)
+        {
+            std::fprintf (stderr, "block size must divide %d and be 1 to %d\n", kFixedFrames, kMaxBlock);
+            return 1;
+        }
+        Rig rig (blockSize, argc >= 4 && std::strcmp (argv[3], "silence") == 0);
+        runFixed (rig);
+        std::printf ("%d frames in blocks of %d\n", kFixedFrames, blockSize);
         return 0;
     }
 
     benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
