@@ -14,7 +14,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 
 CMAKE_FLAGS ?=
-TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests tools_tests
+TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests tools_tests plugin_tests
 
 .PHONY: help setup configure build test demo bench artwork screenshots clean
 
