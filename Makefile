@@ -14,9 +14,14 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 
 CMAKE_FLAGS ?=
+# make install PREFIX=DIR installs into DIR/lib/vst3, DIR/lib/lv2 and DIR/bin;
+# without it, into the user's ~/.vst3, ~/.lv2 and ~/.local/bin. Only the command
+# line sets it: a PREFIX in the environment is ignored.
+PREFIX =
+INSTALL_TARGETS = Vantrel_VST3 Vantrel_LV2 Vantrel_Standalone vantrel-render
 TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests tools_tests plugin_tests
 
-.PHONY: help setup configure build test demo bench artwork screenshots clean
+.PHONY: help setup configure build test demo install uninstall bench artwork screenshots clean
 
 # Plain `make` lists the targets: every rule with a "## what it does" comment.
 .DEFAULT_GOAL := help
@@ -45,6 +50,13 @@ test: configure ## build and run the whole test suite
 
 demo: build ## build, install the plug-ins and render a demonstration into demo/
 	@bash scripts/demo.sh $(BUILD_DIR)
+
+install: configure ## install the plug-ins, the Standalone app and vantrel-render (PREFIX=DIR: into DIR)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALL_TARGETS)
+	@bash scripts/install.sh install $(BUILD_DIR) $(PREFIX)
+
+uninstall: ## remove exactly what make install put there (same PREFIX)
+	@bash scripts/install.sh uninstall $(BUILD_DIR) $(PREFIX)
 
 bench: configure ## run the benchmarks
 	@bash scripts/bench.sh $(BUILD_DIR)

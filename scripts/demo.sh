@@ -2,7 +2,7 @@
 # The demonstration that `make demo` runs after building: writes a synthesised
 # drum-and-bass loop, renders it through a few factory presets with a level plot
 # each (into demo/, which git ignores), installs the plug-ins into the user's
-# plug-in folders, and says where everything is.
+# plug-in folders (as `make install` does), and says where everything is.
 #
 # Usage: scripts/demo.sh [BUILD_DIR]     (default: build; CONFIG=Debug etc. if not Release)
 
@@ -43,37 +43,10 @@ for preset in "${presets[@]}"; do
     renders+=("$demo/$slug.wav" "$demo/$slug.png")
 done
 
-# Install the plug-ins where hosts look for them. Formats that were not built are skipped.
-artefacts=$build/plugin/Vantrel_artefacts/$config
-installed=()
-notes=()
-
-install_bundle() { # format, bundle name, destination folder
-    local source=$artefacts/$1/$2
-    if [[ ! -d $source ]]; then
-        notes+=("$1 was not built ($source is missing): skipped")
-        return
-    fi
-    mkdir -p "$3"
-    rm -rf "${3:?}/$2"
-    cp -R "$source" "$3/"
-    installed+=("$1: $3/$2")
-}
-
+# Install for this user, where hosts look for plug-ins (the same as `make install`).
 echo
-echo "== Installing plug-ins"
-install_bundle VST3 Vantrel.vst3 "$HOME/.vst3"
-install_bundle LV2 Vantrel.lv2 "$HOME/.lv2"
-
-standalone=$artefacts/Standalone/Vantrel
-if [[ -x $standalone ]]; then
-    installed+=("Standalone app (run it from the build): $standalone")
-else
-    notes+=("Standalone was not built ($standalone is missing)")
-fi
-
-for line in "${installed[@]}"; do echo "$line"; done
-for line in "${notes[@]+"${notes[@]}"}"; do echo "note: $line"; done
+echo "== Installing for $(id -un) (remove with 'make uninstall')"
+bash "$root/scripts/install.sh" install "$build"
 
 echo
 echo "== Where everything is"
