@@ -19,7 +19,8 @@ CMAKE_FLAGS ?=
 # line sets it: a PREFIX in the environment is ignored.
 PREFIX =
 INSTALL_TARGETS = Vantrel_VST3 Vantrel_LV2 Vantrel_Standalone vantrel-render
-TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests tools_tests plugin_tests
+TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests tools_tests plugin_tests \
+               $(INSTALL_TARGETS) vantrel-democlip
 
 .PHONY: help setup configure build test demo install uninstall bench artwork screenshots clean
 

@@ -1,0 +1,214 @@
+"""What the real-host tests need around the hosts: the built files, a private
+install, a virtual display, a JACK server with the dummy backend, audio files.
+
+Every service gets a unique name, a start-up timeout and is stopped (with its
+whole process group) when the test class is done, also after a failure.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import uuid
+
+import numpy as np
+
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD_DIR = os.environ.get("VANTREL_BUILD_DIR", os.path.join(SOURCE_DIR, "build"))
+CONFIG = os.environ.get("VANTREL_CONFIG", "Release")
+RENDER = os.path.join(BUILD_DIR, "tools", "vantrel-render")
+DEMO_CLIP = os.path.join(BUILD_DIR, "tools", "vantrel-democlip")
+INSTALL_SCRIPT = os.path.join(SOURCE_DIR, "scripts", "install.sh")
+
+LV2_URI = "https://orlind.example/plugins/vantrel"
+
+# Where each tool comes from; scripts/debian-packages.txt lists these packages.
+PACKAGES = {
+    "Xvfb": "xvfb", "xdotool": "xdotool", "xwd": "x11-apps", "/usr/bin/convert": "imagemagick",
+    "jackd": "jackd2", "jack_wait": "jackd2", "jack_lsp": "jackd2",
+    "jack-play": "jack-tools", "jack-record": "jack-tools",
+    "jalv": "jalv", "jalv.gtk3": "jalv", "lv2ls": "lilv-utils", "lv2info": "lilv-utils",
+    "lv2_validate": "lv2-dev", "sord_validate": "sordi", "sordi": "sordi", "sox": "sox",
+    "/usr/lib/ardour7/ardour-vst3-scanner": "ardour",
+}
+
+
+def require(*tools):
+    """Fails (never skips) when a host tool is missing: that is an install problem."""
+    missing = [t for t in tools if shutil.which(t) is None]
+    if missing:
+        raise RuntimeError("missing host tools %s: install Debian packages %s (scripts/setup.sh does)"
+                           % (missing, sorted({PACKAGES.get(t, "?") for t in missing})))
+
+
+def unique_name(prefix):
+    return "%s-%d-%s" % (prefix, os.getpid(), uuid.uuid4().hex[:6])
+
+
+def wait_until(condition, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        result = condition()
+        if result:
+            return result
+        time.sleep(0.05)
+    raise TimeoutError("timed out after %g s waiting for %s" % (timeout, what))
+
+
+def run(args, timeout=60, **kwargs):
+    """Runs a command to completion and returns its output; fails with the output on a non-zero exit."""
+    result = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                            timeout=timeout, **kwargs)
+    if result.returncode != 0:
+        raise AssertionError("%s exited with %d:\n%s" % (" ".join(args), result.returncode, result.stdout))
+    return result.stdout
+
+
+class Service:
+    """A background process in its own process group, stopped for good by stop()."""
+
+    def __init__(self, args, log_path, env=None, pass_fds=()):
+        self.args = args
+        self.log_path = log_path
+        self.log = open(log_path, "w")
+        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                        env=env, pass_fds=pass_fds, start_new_session=True)
+
+    def running(self):
+        return self.process.poll() is None
+
+    def output(self):
+        self.log.flush()
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def stop(self, grace=5):
+        if self.process.poll() is None:
+            try:
+                os.killpg(self.process.pid, signal.SIGTERM)
+                self.process.wait(timeout=grace)
+            except (subprocess.TimeoutExpired, ProcessLookupError):
+                try:
+                    os.killpg(self.process.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                self.process.wait(timeout=grace)
+        self.log.close()
+
+
+class Workspace:
+    """A temporary folder, a private install of the built files into PREFIX=<folder>/prefix,
+    and the services a test class starts. close() stops them and removes everything."""
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="vantrel-hosts-")
+        self.prefix = os.path.join(self.dir, "prefix")
+        self.services = []
+        self.env = dict(os.environ)
+        # A private HOME: hosts and the Standalone app write their settings and caches there.
+        self.env["HOME"] = os.path.join(self.dir, "home")
+        self.env["XDG_CACHE_HOME"] = os.path.join(self.dir, "home", ".cache")
+        self.env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "home", ".config")
+        os.makedirs(self.env["HOME"])
+        self.env.pop("DISPLAY", None)
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def install(self):
+        run(["bash", INSTALL_SCRIPT, "install", BUILD_DIR, self.prefix], env=self.env)
+        self.env["LV2_PATH"] = os.path.join(self.prefix, "lib", "lv2")
+        return self.prefix
+
+    def start(self, args, name, env=None, pass_fds=()):
+        service = Service(args, self.path(name + ".log"), env=env or self.env, pass_fds=pass_fds)
+        self.services.append(service)
+        return service
+
+    def start_display(self):
+        """An Xvfb server on a display number it picks itself (-displayfd)."""
+        require("Xvfb")
+        read_fd, write_fd = os.pipe()
+        server = self.start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                            "xvfb", pass_fds=(write_fd,))
+        os.close(write_fd)
+        chunks = []
+        deadline = time.monotonic() + 20
+        while not b"\n" in b"".join(chunks):
+            if time.monotonic() > deadline or not server.running():
+                raise RuntimeError("Xvfb did not start:\n" + server.output())
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            chunks.append(chunk)
+        os.close(read_fd)
+        self.env["DISPLAY"] = ":" + b"".join(chunks).decode().strip()
+        return self.env["DISPLAY"]
+
+    def start_jack(self):
+        """jackd with the dummy backend at 48 kHz, 1024-frame blocks, under a unique server name;
+        clients never start a server of their own."""
+        require("jackd", "jack_wait")
+        name = unique_name("vantrel-test")
+        self.env["JACK_DEFAULT_SERVER"] = name
+        self.env["JACK_NO_START_SERVER"] = "1"
+        server = self.start(["jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "1024"], "jackd")
+        wait_until(lambda: subprocess.run(["jack_wait", "-c"], env=self.env, stdout=subprocess.PIPE,
+                                          stderr=subprocess.STDOUT, text=True).stdout.startswith("running")
+                   or not server.running(), 20, "the JACK server")
+        if not server.running():
+            raise RuntimeError("jackd did not start:\n" + server.output())
+        return name
+
+    def jack_ports(self, connections=False):
+        args = ["jack_lsp", "-c"] if connections else ["jack_lsp"]
+        return subprocess.run(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                              text=True, timeout=10).stdout
+
+    def close(self):
+        for service in reversed(self.services):
+            service.stop()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def read_audio(path):
+    """Any file sox reads, as float32 frames x channels."""
+    # (sox warns about the WAV header that jack-record writes: stderr is not part of the result)
+    channels = int(subprocess.run(["soxi", "-c", path], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                  check=True, text=True, timeout=60).stdout)
+    raw = subprocess.run(["sox", path, "-t", "f32", "-"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                         check=True, timeout=60).stdout
+    return np.frombuffer(raw, dtype=np.float32).reshape(-1, channels)
+
+
+def make_test_clip(workspace, seconds=2.0, lead_in=1.0, tail=0.3):
+    """The demonstration loop's first seconds as 32-bit float stereo at 48 kHz, with silence
+    before (room for a host to connect its ports) and after (jack-play drops its last frames)."""
+    require("sox")
+    loop = workspace.path("loop.wav")
+    clip = workspace.path("clip.wav")
+    run([DEMO_CLIP, loop])
+    run(["sox", loop, "-e", "floating-point", "-b", "32", clip, "trim", "0", str(seconds),
+         "pad", str(lead_in), str(tail)])
+    return clip
+
+
+def onset(frames, threshold=1.0e-4):
+    loud = np.nonzero(np.any(np.abs(frames) > threshold, axis=1))[0]
+    if len(loud) == 0:
+        raise AssertionError("the recording is silent")
+    return int(loud[0])
+
+
+def aligned_difference(reference, recording):
+    """Aligns a recording that started at an arbitrary moment with the reference by their
+    onsets; returns (offset, largest absolute difference over the reference's length).
+    Everything before the onset must be silence in both."""
+    offset = onset(recording) - onset(reference)
+    if offset < 0 or offset + len(reference) > len(recording):
+        raise AssertionError("the recording (%d frames, onset %d) does not hold the whole reference (%d frames, onset %d)"
+                             % (len(recording), onset(recording), len(reference), onset(reference)))
+    section = recording[offset:offset + len(reference)]
+    return offset, float(np.max(np.abs(section.astype(np.float64) - reference.astype(np.float64))))

@@ -1,0 +1,423 @@
+"""The built plug-in as hosts that we did not write see it: a private install, the LV2
+tools (lv2ls, lv2info, lv2_validate), jalv on a dummy JACK server, Ardour's VST3 scanner
+and the Standalone app under Xvfb. (The VST3 as JUCE's own VST3 host sees it is
+hosts_vst3_tests.)
+
+Run from ctest, which sets VANTREL_BUILD_DIR; every class starts its own services."""
+
+import filecmp
+import glob
+import os
+import re
+import stat
+import subprocess
+import time
+import unittest
+import xml.etree.ElementTree as ElementTree
+
+import numpy as np
+
+import hostenv
+from hostenv import LV2_URI, run
+
+LV2 = "http://lv2plug.in/ns/lv2core#"
+PATCH = "http://lv2plug.in/ns/ext/patch#"
+RDFS = "http://www.w3.org/2000/01/rdf-schema#"
+RDF = "http://www.w3.org/1999/02/22-rdf-syntax-ns#"
+UNITS = "http://lv2plug.in/ns/extensions/units#"
+
+# What hosts see of the parameters: ID (also the LV2 symbol), name, minimum, maximum,
+# default, unit. Saved sessions refer to these; "bypass" is the host's own bypass control.
+PARAMETERS = [
+    ("fetInput", "INPUT", -24, 36, 0, "dB"),
+    ("fetOutput", "OUTPUT", -24, 24, 5, "dB"),
+    ("attack", "ATTACK", 1, 7, 3, ""),
+    ("release", "RELEASE", 1, 7, 5, ""),
+    ("ratio", "RATIO", 0, 4, 0, ""),
+    ("mix", "MIX", 0, 1, 1, "%"),
+    ("clean", "CLEAN", 0, 1, 0, ""),
+    ("inputTrimDb", "INPUT", -24, 24, 0, "dB"),
+    ("outputTrimDb", "OUTPUT", -24, 24, 0, "dB"),
+]
+
+PROGRAMS = ["Default", "Drums / Glue", "Drums / Punch", "Drums / Vantrel", "Drums / Smash Parallel",
+            "Drums / Crushed", "Bass / Steady", "Bass / Growl", "Bass / Thick Parallel", "Vocal / Up Front",
+            "Vocal / Aggressive", "Vocal / Parallel Grit", "Vocal / Clean Leveler"]
+
+
+def parse_ntriples(text):
+    """(subject, predicate, object) tuples from sordi's N-Triples; literals keep their lexical form."""
+    triple = re.compile(r'^(<[^>]*>|_:\S+) <([^>]*)> (<[^>]*>|_:\S+|"(?:[^"\\]|\\.)*"(?:\^\^<[^>]*>|@\S+)?) \.$')
+    result = []
+    for line in text.splitlines():
+        match = triple.match(line)
+        if not match:
+            continue
+        subject, predicate, obj = match.groups()
+        subject = subject.strip("<>")
+        if obj.startswith("<"):
+            obj = obj.strip("<>")
+        elif obj.startswith('"'):
+            obj = obj[1:obj.rindex('"')]
+        result.append((subject, predicate, obj))
+    return result
+
+
+class Graph:
+    def __init__(self, *paths):
+        self.triples = []
+        for path in paths:
+            self.triples += parse_ntriples(run(["sordi", path]))
+
+    def objects(self, subject, predicate):
+        return [o for s, p, o in self.triples if s == subject and p == predicate]
+
+    def one(self, subject, predicate):
+        values = self.objects(subject, predicate)
+        if len(values) != 1:
+            raise AssertionError("%s %s: expected one value, found %s" % (subject, predicate, values))
+        return values[0]
+
+    def subjects(self, predicate, obj):
+        return [s for s, p, o in self.triples if p == predicate and o == obj]
+
+
+def bundle_file(prefix, name):
+    return os.path.join(prefix, "lib", "lv2", "Vantrel.lv2", name)
+
+
+def preset_uri(prefix, program_name):
+    manifest = Graph(bundle_file(prefix, "manifest.ttl"))
+    uris = manifest.subjects(RDFS + "label", program_name)
+    if len(uris) != 1:
+        raise AssertionError("expected one preset labelled %r, found %s" % (program_name, uris))
+    return uris[0]
+
+
+def tree(root):
+    """Every path below root with its kind, for before/after comparisons."""
+    entries = set()
+    for folder, dirs, files in os.walk(root):
+        for name in dirs:
+            entries.add((os.path.relpath(os.path.join(folder, name), root), "dir"))
+        for name in files:
+            entries.add((os.path.relpath(os.path.join(folder, name), root), "file"))
+    return entries
+
+
+class WorkspaceTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.ws = hostenv.Workspace()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ws.close()
+
+
+class InstallTest(WorkspaceTest):
+    ARTEFACTS = os.path.join(hostenv.BUILD_DIR, "plugin", "Vantrel_artefacts", hostenv.CONFIG)
+
+    def install(self, mode, prefix=None, env=None):
+        args = ["bash", hostenv.INSTALL_SCRIPT, mode, hostenv.BUILD_DIR] + ([prefix] if prefix else [])
+        return subprocess.run(args, env=env or self.ws.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                              text=True, timeout=120)
+
+    def assert_installed(self, vst3, lv2, bin_dir):
+        pairs = [
+            (os.path.join(vst3, "Vantrel.vst3", "Contents", "x86_64-linux", "Vantrel.so"),
+             os.path.join(self.ARTEFACTS, "VST3", "Vantrel.vst3", "Contents", "x86_64-linux", "Vantrel.so")),
+            (os.path.join(bin_dir, "vantrel"), os.path.join(self.ARTEFACTS, "Standalone", "Vantrel")),
+            (os.path.join(bin_dir, "vantrel-render"), hostenv.RENDER),
+        ] + [(os.path.join(lv2, "Vantrel.lv2", name), os.path.join(self.ARTEFACTS, "LV2", "Vantrel.lv2", name))
+             for name in ("libVantrel.so", "manifest.ttl", "dsp.ttl", "ui.ttl")]
+        for installed, built in pairs:
+            self.assertTrue(filecmp.cmp(installed, built, shallow=False), installed)
+        for program in ("vantrel", "vantrel-render"):
+            self.assertTrue(os.stat(os.path.join(bin_dir, program)).st_mode & stat.S_IXUSR, program)
+
+    def test_prefix_install_then_uninstall_leaves_the_prefix_as_it_was(self):
+        prefix = self.ws.path("usr")
+        # Things of other packages that must survive, and a folder that existed before.
+        os.makedirs(os.path.join(prefix, "bin"))
+        os.makedirs(os.path.join(prefix, "lib", "vst3"))
+        os.makedirs(os.path.join(prefix, "lib", "lv2", "Other.lv2"))
+        for name, text in (("bin/other-tool", "not ours\n"),
+                           ("lib/lv2/Other.lv2/manifest.ttl", "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n")):
+            with open(os.path.join(prefix, name), "w") as f:
+                f.write(text)
+        before = tree(prefix)
+
+        for _ in range(2):  # installing twice is the same as once
+            result = self.install("install", prefix)
+            self.assertEqual(result.returncode, 0, result.stdout)
+        self.assert_installed(os.path.join(prefix, "lib", "vst3"), os.path.join(prefix, "lib", "lv2"),
+                              os.path.join(prefix, "bin"))
+        self.assertEqual(run(["lv2ls"], env=dict(self.ws.env, LV2_PATH=os.path.join(prefix, "lib", "lv2"))).split(),
+                         [LV2_URI])
+        self.assertIn("Usage: vantrel-render", run([os.path.join(prefix, "bin", "vantrel-render"), "--help"]))
+
+        result = self.install("uninstall", prefix)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual(tree(prefix), before)
+
+    def test_user_install_then_uninstall_leaves_home_as_it_was(self):
+        home = self.ws.path("user-home")
+        os.makedirs(os.path.join(home, ".local", "bin"))
+        env = dict(self.ws.env, HOME=home)
+        before = tree(home)
+
+        result = self.install("install", env=env)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assert_installed(os.path.join(home, ".vst3"), os.path.join(home, ".lv2"), os.path.join(home, ".local", "bin"))
+
+        result = self.install("uninstall", env=env)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual(tree(home), before)
+
+    def test_uninstall_removes_only_what_install_writes(self):
+        prefix = self.ws.path("tampered")
+        self.assertEqual(self.install("install", prefix).returncode, 0)
+        victim = self.ws.path("precious.txt")
+        with open(victim, "w") as f:
+            f.write("keep me\n")
+        with open(os.path.join(prefix, "share", "vantrel", "installed.txt"), "a") as f:
+            f.write("item %s\n" % victim)
+
+        result = self.install("uninstall", prefix)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("never writes", result.stdout)
+        self.assertTrue(os.path.exists(victim))
+
+    def test_install_refuses_when_something_was_not_built(self):
+        result = self.install("install", self.ws.path("p"), env=dict(self.ws.env, CONFIG="NoSuchConfig"))
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("is missing", result.stdout)
+        self.assertFalse(os.path.exists(self.ws.path("p", "lib")))
+
+
+class Lv2MetadataTest(WorkspaceTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        hostenv.require("lv2ls", "lv2info", "lv2_validate", "sord_validate", "sordi")
+        cls.prefix = cls.ws.install()
+        # lv2info names classes from the LV2 core specification's bundle.
+        cls.env_with_spec = dict(cls.ws.env, LV2_PATH=cls.ws.env["LV2_PATH"] + ":/usr/lib/lv2")
+
+    def test_lv2ls_lists_exactly_the_plugin(self):
+        self.assertEqual(run(["lv2ls"], env=self.ws.env).split(), [LV2_URI])
+
+    def test_lv2info_shows_identity_ports_and_presets(self):
+        info = run(["lv2info", LV2_URI], env=self.env_with_spec)
+        fields = dict(re.findall(r"^\t(Name|Class|Author|Author Email|Author Homepage):\s+(.*)$", info, re.M))
+        self.assertEqual(fields, {"Name": "Vantrel", "Class": "Compressor Plugin", "Author": "Orlind LLC",
+                                  "Author Email": "mailto:support@orlind.example",
+                                  "Author Homepage": "https://orlind.example"})
+
+        presets = info.split("\tPresets: \n")[1].split("\n\n")[0]
+        self.assertCountEqual([line.strip() for line in presets.splitlines()], PROGRAMS)
+
+        ports = {}
+        for block in info.split("\tPort ")[1:]:
+            symbol = re.search(r"Symbol:\s+(\S+)", block).group(1)
+            ports[symbol] = block
+        audio = sorted(s for s, b in ports.items() if "#AudioPort" in b)
+        self.assertEqual(audio, ["audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2"])
+        self.assertIn("Designation: http://lv2plug.in/ns/lv2core#enabled", ports["enabled"])
+        self.assertIn("Has latency:       yes", info)
+
+        # lv2info prints no version; its Turtle dump of the plug-in holds it.
+        dump = self.ws.path("lv2info-dump.ttl")
+        run(["lv2info", "-p", dump, LV2_URI], env=self.ws.env)
+        with open(dump) as f:
+            text = f.read()
+        self.assertIn('doap:revision "0.9.1"', text)
+        self.assertIn("lv2:minorVersion 9", text)
+        self.assertIn("lv2:microVersion 1", text)
+
+    def test_parameters_as_hosts_read_them(self):
+        graph = Graph(bundle_file(self.prefix, "dsp.ttl"))
+        plug = LV2_URI + ":"
+        expected_ids = [p[0] for p in PARAMETERS]
+        self.assertCountEqual(graph.objects(LV2_URI, PATCH + "writable"), [plug + i for i in expected_ids])
+        self.assertCountEqual(graph.objects(LV2_URI, PATCH + "readable"), [plug + i for i in expected_ids])
+        self.assertIn(LV2 + "CompressorPlugin", graph.objects(LV2_URI, RDF + "type"))
+
+        for pid, name, minimum, maximum, default, unit in PARAMETERS:
+            with self.subTest(parameter=pid):
+                subject = plug + pid
+                self.assertEqual(graph.one(subject, LV2 + "symbol"), pid)
+                self.assertEqual(graph.one(subject, RDFS + "label"), name)
+                self.assertEqual(float(graph.one(subject, LV2 + "minimum")), minimum)
+                self.assertEqual(float(graph.one(subject, LV2 + "maximum")), maximum)
+                self.assertEqual(float(graph.one(subject, LV2 + "default")), default)
+                self.assertEqual(graph.objects(subject, UNITS + "unit"), [UNITS + "db"] if unit == "dB" else [])
+
+        def scale_points(pid):
+            points = {}
+            for node in graph.objects(plug + pid, LV2 + "scalePoint"):
+                points[graph.one(node, RDFS + "label")] = float(graph.one(node, RDF + "value"))
+            return points
+
+        # Plain values, the units that patch:Set messages carry.
+        self.assertEqual(scale_points("ratio"), {"4": 0, "8": 1, "12": 2, "20": 3, "ALL": 4})
+        self.assertEqual(scale_points("clean"), {"Off": 0, "On": 1})
+
+    def test_validator_finds_only_the_wrappers_port_properties_on_parameters(self):
+        files = sorted(glob.glob(bundle_file(self.prefix, "*.ttl")))
+        result = subprocess.run(["lv2_validate"] + files, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                text=True, timeout=120, cwd=self.ws.dir)
+        findings = re.findall(r"^error: (.*)\n\s*(\S*)\n\s*(\S*)", result.stdout, re.M)
+        self.assertIn("Found %d errors" % len(findings), result.stdout)
+        for message, subject, predicate in findings:
+            self.assertEqual((message, predicate), ("Subject not in domain <%sPort>" % LV2, LV2 + "portProperty"),
+                             result.stdout)
+            self.assertIn(subject, (LV2_URI + ":ratio", LV2_URI + ":clean"))
+
+
+class JalvTest(WorkspaceTest):
+    """jalv, the LV2 reference host, on a dummy JACK server: the console version, and the
+    GTK version's generic interface under Xvfb with its plug-in <=> UI dump."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        hostenv.require("jalv", "jalv.gtk3", "jack_lsp", "jack-play", "jack-record", "sox", "soxi")
+        cls.prefix = cls.ws.install()
+        cls.ws.start_display()
+        cls.ws.start_jack()
+
+    def start_gtk_jalv(self, name, *options):
+        return self.ws.start(["jalv.gtk3", "-g", "-d", "--jack-name", name] + list(options) + [LV2_URI],
+                             name + "-jalv")
+
+    def reported_values(self, jalv, timeout=30):
+        """The first value the plug-in reports to the host for each parameter (jalv -d prints them)."""
+        pattern = re.compile(r"## Plugin => UI .*?\n\[\]\n\ta patch:Set ;\n\tpatch:property <%s:(\w+)> ;\n"
+                             r'\tpatch:value "([^"]+)"' % re.escape(LV2_URI))
+
+        def all_reported():
+            values = {}
+            for pid, value in pattern.findall(jalv.output()):
+                values.setdefault(pid, float(value))
+            if not jalv.running():
+                raise AssertionError("jalv stopped:\n" + jalv.output())
+            return values if all(p[0] in values for p in PARAMETERS) else None
+
+        return hostenv.wait_until(all_reported, timeout, "the plug-in to report every parameter")
+
+    def test_console_jalv_knows_the_parameters_by_name_and_lists_the_presets(self):
+        name = hostenv.unique_name("jalv")
+        result = subprocess.run(["jalv", "-n", name, "-c", "fetInput=3.5", LV2_URI], input="controls\npresets\n",
+                                env=self.ws.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                timeout=60)
+        out = result.stdout
+        self.assertNotIn("unknown control", out)
+        self.assertIn("fetInput = 3.500000", out)  # the -c setting, accepted by name
+        listed = set(re.findall(r"^(?:> )?(\w+) = ", out, re.M))
+        self.assertEqual(listed, {p[0] for p in PARAMETERS}, out)
+        presets = re.findall(r"^(?:> )?(\S+) \((.*)\)$", out, re.M)
+        self.assertCountEqual([label for _, label in presets], PROGRAMS, out)
+
+    def test_the_plugin_reports_its_real_values_when_it_starts(self):
+        jalv = self.start_gtk_jalv(hostenv.unique_name("start"))
+        try:
+            values = self.reported_values(jalv)
+        finally:
+            jalv.stop()
+        self.assertEqual({pid: values[pid] for pid, *_ in PARAMETERS}, {p[0]: float(p[4]) for p in PARAMETERS})
+
+    def test_a_preset_and_a_setting_sound_as_in_vantrel_render(self):
+        # "Drums / Vantrel" with the input knob turned down to 3 dB: the setting comes after the preset.
+        program = "Drums / Vantrel"
+        clip = hostenv.make_test_clip(self.ws)
+        reference_file = self.ws.path("reference.wav")
+        run([hostenv.RENDER, clip, reference_file, "--preset", program, "--set", "fetInput=3",
+             "--block", "1024", "--quiet"])
+
+        name = hostenv.unique_name("vantrel")
+        jalv = self.start_gtk_jalv(name, "-p", preset_uri(self.prefix, program), "-c", "fetInput=3")
+        try:
+            values = self.reported_values(jalv)
+            self.assertEqual({pid: values[pid] for pid, *_ in PARAMETERS},
+                             {"fetInput": 3, "fetOutput": 6, "attack": 5, "release": 5, "ratio": 1, "mix": 1,
+                              "clean": 0, "inputTrimDb": 0, "outputTrimDb": 0})
+
+            recording = self.ws.path("recording.wav")
+            recorder = self.ws.start(["jack-record", "-p", name + ":audio_out_%d", "-t", "6", recording], "record")
+            hostenv.wait_until(lambda: re.search(r"^jack-record-\d+:in_2\n\s+%s:audio_out_2$" % re.escape(name),
+                                                 self.ws.jack_ports(connections=True), re.M),
+                               20, "jack-record to connect")
+            # jack-play resamples through libsamplerate even at equal rates: the zero-order hold
+            # converter (-c 3) passes the samples through unchanged (one frame late).
+            run(["jack-play", "-c", "3", clip], timeout=60,
+                env=dict(self.ws.env, JACK_PLAY_CONNECT_TO=name + ":audio_in_%d"))
+            recorder.process.wait(timeout=30)
+        finally:
+            jalv.stop()
+
+        reference = hostenv.read_audio(reference_file)
+        recorded = hostenv.read_audio(recording)
+        offset, difference = hostenv.aligned_difference(reference, recorded)
+        self.assertLessEqual(difference, 1.0e-6, "largest difference after aligning at frame %d" % offset)
+        self.assertGreater(float(np.max(np.abs(reference - hostenv.read_audio(clip)))), 0.1,
+                           "the settings change the sound, so the comparison shows that they reached the plug-in")
+
+
+class ArdourVst3ScannerTest(WorkspaceTest):
+    SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
+
+    def test_the_scanner_loads_the_bundle_and_reads_its_identity(self):
+        hostenv.require(self.SCANNER)
+        prefix = self.ws.install()
+        bundle = os.path.join(prefix, "lib", "vst3", "Vantrel.vst3")
+        out = run([self.SCANNER, "-v", "-f", bundle], env=dict(self.ws.env, LD_LIBRARY_PATH="/usr/lib/ardour7"))
+        self.assertIn("Found Plugin: Vantrel", out)
+
+        caches = glob.glob(os.path.join(self.ws.env["XDG_CACHE_HOME"], "ardour7", "vst", "*.v3i"))
+        self.assertEqual(len(caches), 1, out)
+        infos = ElementTree.parse(caches[0]).getroot().findall("VST3Info")
+        self.assertEqual(len(infos), 1)
+        info = dict(infos[0].attrib)
+        info.pop("sdk-version")
+        self.assertEqual(info, {
+            "uid": "ABCDEF019182FAEB4F524C44566E546C", "name": "Vantrel", "vendor": "Orlind LLC",
+            "category": "Fx|Dynamics", "version": "0.9.1", "url": "https://orlind.example",
+            "email": "support@orlind.example", "n_inputs": "2", "n_outputs": "2", "n_aux_inputs": "0",
+            "n_aux_outputs": "0", "n_midi_inputs": "0", "n_midi_outputs": "0"})
+
+
+class StandaloneTest(WorkspaceTest):
+    def test_the_app_opens_its_window(self):
+        hostenv.require("xdotool", "xwd", "/usr/bin/convert")
+        prefix = self.ws.install()
+        self.ws.start_display()
+        app = self.ws.start([os.path.join(prefix, "bin", "vantrel")], "standalone")
+
+        def window():
+            if not app.running():
+                raise AssertionError("the app stopped:\n" + app.output())
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vantrel$"], env=self.ws.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
+            return found[0] if found else None
+
+        window_id = hostenv.wait_until(window, 30, "the Standalone window")
+        time.sleep(1.0)  # let it paint
+        shot = os.path.join(hostenv.BUILD_DIR, "tests", "hosts", "standalone.png")  # kept for a look
+        os.makedirs(os.path.dirname(shot), exist_ok=True)
+        xwd = subprocess.run(["xwd", "-silent", "-id", window_id], env=self.ws.env, stdout=subprocess.PIPE,
+                             check=True, timeout=30).stdout
+        subprocess.run(["/usr/bin/convert", "xwd:-", shot], input=xwd, check=True, timeout=30)
+        width, height, colours = run(["/usr/bin/convert", shot, "-format", "%w %h %k", "info:"]).split()
+
+        # The editor opens at its base size, 750 x 440; the app adds its own bar above it.
+        self.assertGreaterEqual(int(width), 750)
+        self.assertLessEqual(int(width), 800)
+        self.assertGreaterEqual(int(height), 440)
+        self.assertLessEqual(int(height), 560)
+        self.assertGreater(int(colours), 100, "the window shows the editor, not a blank area (%s)" % shot)
+
+
+if __name__ == "__main__":
+    unittest.main()
