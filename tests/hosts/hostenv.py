@@ -26,7 +26,7 @@ LV2_URI = "https://orlind.example/plugins/vantrel"
 
 # Where each tool comes from; scripts/debian-packages.txt lists these packages.
 PACKAGES = {
-    "Xvfb": "xvfb", "xdotool": "xdotool", "xwd": "x11-apps", "/usr/bin/convert": "imagemagick",
+    "Xvfb": "xvfb", "xprop": "x11-utils", "xdotool": "xdotool", "xwd": "x11-apps", "/usr/bin/convert": "imagemagick",
     "jackd": "jackd2", "jack_wait": "jackd2", "jack_lsp": "jackd2",
     "jack-play": "jack-tools", "jack-record": "jack-tools",
     "jalv": "jalv", "jalv.gtk3": "jalv", "lv2ls": "lilv-utils", "lv2info": "lilv-utils",
@@ -129,9 +129,10 @@ class Workspace:
 
     def start_display(self):
         """An Xvfb server on a display number it picks itself (-displayfd)."""
-        require("Xvfb")
+        require("Xvfb", "xprop")
         read_fd, write_fd = os.pipe()
-        server = self.start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        server = self.start(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                             "-noreset"],
                             "xvfb", pass_fds=(write_fd,))
         os.close(write_fd)
         chunks = []
@@ -145,6 +146,15 @@ class Workspace:
             chunks.append(chunk)
         os.close(read_fd)
         self.env["DISPLAY"] = ":" + b"".join(chunks).decode().strip()
+
+        # A desktop's window manager creates these atoms. JUCE 7.0.5 only looks them up, and on
+        # a bare X server it sets a window property named by atom 0 (the X server then ends the
+        # client). Creating them is what any desktop session has done before a host runs.
+        atoms = ["WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE", "WM_STATE",
+                 "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN"]
+        # (setting a root window property of that name creates the atom; -noreset keeps it)
+        for atom in atoms:
+            run(["xprop", "-root", "-f", atom, "8s", "-set", atom, "vantrel-test"], env=self.env)
         return self.env["DISPLAY"]
 
     def start_jack(self):
