@@ -1,5 +1,5 @@
-// The renderer's command line: what it accepts, and a clear message naming the
-// culprit for everything it refuses.
+// The renderer's command line: what it accepts, which command it makes of it, and
+// a clear message naming the culprit for everything it refuses.
 
 #include "tools/render/Options.h"
 
@@ -18,8 +18,8 @@ vrender::ParseResult parse (std::initializer_list<const char*> arguments)
 
 TEST (RenderArguments, ReadsEveryOptionInBothSpellings)
 {
-    const auto result = parse ({ "in.flac", "out.aiff", "--preset", "Drums / Glue", "--set", "fetInput=-3.5", "--set=mix=0.4",
-                                 "--state", "a.vc2", "--save-state=b.vc2", "--block", "64", "--bits=16", "--plot", "p.png", "-q" });
+    const auto result = parse ({ "in.flac", "out.aiff", "--preset", "Drums / Glue", "--set", "fetInput=-3.5 dB", "--set=mix=40%",
+                                 "--state", "a.vc2", "--save-state=b.xml", "--block", "64", "--bits=16", "--plot", "p.png", "-q" });
     ASSERT_TRUE (result.status.ok()) << result.status.message;
 
     const auto& o = result.options;
@@ -30,15 +30,56 @@ TEST (RenderArguments, ReadsEveryOptionInBothSpellings)
     EXPECT_EQ (o.preset, "Drums / Glue");
     ASSERT_EQ (o.settings.size(), 2u);
     EXPECT_EQ (o.settings[0].id, "fetInput");
-    EXPECT_DOUBLE_EQ (o.settings[0].value, -3.5);
+    EXPECT_EQ (o.settings[0].text, "-3.5 dB");
     EXPECT_EQ (o.settings[1].id, "mix");
-    EXPECT_DOUBLE_EQ (o.settings[1].value, 0.4);
+    EXPECT_EQ (o.settings[1].text, "40%");
     EXPECT_EQ (o.stateIn, cwd.getChildFile ("a.vc2"));
-    EXPECT_EQ (o.stateOut, cwd.getChildFile ("b.vc2"));
+    EXPECT_EQ (o.stateOut, cwd.getChildFile ("b.xml"));
     EXPECT_EQ (o.plot, cwd.getChildFile ("p.png"));
     EXPECT_EQ (o.blockSize, 64);
     EXPECT_EQ (o.sampleFormat, vrender::SampleFormat::int16);
     EXPECT_TRUE (o.quiet);
+}
+
+TEST (RenderArguments, BatchesTakeFilesAndFoldersIntoAFolder)
+{
+    const auto result = parse ({ "kick.wav", "stems/", "-o", "out", "--format", "flac", "-j", "2", "--plots", "--quality", "4" });
+    ASSERT_TRUE (result.status.ok()) << result.status.message;
+
+    const auto& o = result.options;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    EXPECT_EQ (o.command, vrender::Command::batch);
+    ASSERT_EQ (o.inputs.size(), 2u);
+    EXPECT_EQ (o.inputs[1], cwd.getChildFile ("stems"));
+    EXPECT_EQ (o.inputArguments[1], "stems/");
+    EXPECT_EQ (o.outputDir, cwd.getChildFile ("out"));
+    EXPECT_EQ (o.format, vrender::FileType::flac);
+    EXPECT_EQ (o.jobs, 2);
+    EXPECT_TRUE (o.plots);
+    EXPECT_EQ (o.oggQuality, 4);
+
+    // One input is a batch too: -o decides.
+    EXPECT_EQ (parse ({ "a.wav", "--output-dir=out" }).options.command, vrender::Command::batch);
+}
+
+TEST (RenderArguments, PicturesTakeNoAudioFiles)
+{
+    const auto result = parse ({ "--curve", "c.png", "--curve-compare", "ratio=4,ALL", "--step", "s.png", "--step-levels", "-50,-20",
+                                 "--preset", "1" });
+    ASSERT_TRUE (result.status.ok()) << result.status.message;
+
+    const auto& o = result.options;
+    EXPECT_EQ (o.command, vrender::Command::pictures);
+    EXPECT_EQ (o.compare.kind, vrender::CurveCompare::Kind::parameter);
+    EXPECT_EQ (o.compare.id, "ratio");
+    EXPECT_EQ (o.compare.values, juce::StringArray ({ "4", "ALL" }));
+    EXPECT_EQ (o.stepLowDb, -50.0f);
+    EXPECT_EQ (o.stepHighDb, -20.0f);
+
+    const auto presets = parse ({ "--curve", "c.png", "--curve-compare", "presets=Default, Drums / Glue" });
+    ASSERT_TRUE (presets.status.ok());
+    EXPECT_EQ (presets.options.compare.kind, vrender::CurveCompare::Kind::presets);
+    EXPECT_EQ (presets.options.compare.values, juce::StringArray ({ "Default", "Drums / Glue" }));
 }
 
 TEST (RenderArguments, CommandsWithoutFiles)
@@ -61,7 +102,7 @@ TEST (RenderArguments, RefusesBadCommandLinesNamingTheArgument)
     const Case cases[] = {
         { {}, "IN OUT" },
         { { "in.wav" }, "IN OUT" },
-        { { "in.wav", "out.wav", "extra.wav" }, "extra.wav" },
+        { { "in.wav", "out.wav", "extra.wav" }, "-o FOLDER" },
         { { "in.wav", "" }, "empty" },
         { { "in.wav", "out.wav", "--bogus" }, "--bogus" },
         { { "in.wav", "out.wav", "--quiet=1" }, "--quiet" },
@@ -69,6 +110,7 @@ TEST (RenderArguments, RefusesBadCommandLinesNamingTheArgument)
         { { "in.wav", "out" }, "OUT" },
         { { "in.wav", "out.flac", "--bits", "32f" }, "--bits 32f" },
         { { "in.wav", "out.aif", "--bits", "32f" }, "--bits 32f" },
+        { { "in.wav", "out.ogg", "--bits", "16" }, "--quality" },
         { { "in.wav", "out.wav", "--bits", "32" }, "--bits 32" },
         { { "in.wav", "out.wav", "--block", "0" }, "--block 0" },
         { { "in.wav", "out.wav", "--block", "65537" }, "--block 65537" },
@@ -79,14 +121,24 @@ TEST (RenderArguments, RefusesBadCommandLinesNamingTheArgument)
         { { "in.wav", "out.wav", "--preset", "1", "--preset", "2" }, "more than once" },
         { { "in.wav", "out.wav", "--set", "attack" }, "--set attack" },
         { { "in.wav", "out.wav", "--set", "=3" }, "--set =3" },
-        { { "in.wav", "out.wav", "--set", "attack=fast" }, "'fast' is not a number" },
         { { "in.wav", "out.wav", "--set", "attack=" }, "--set attack=" },
-        { { "in.wav", "out.wav", "--set", "attack=3x" }, "--set attack=3x" },
-        { { "in.wav", "out.wav", "--set", "attack= 3" }, "--set attack= 3" },
-        { { "in.wav", "out.wav", "--set", "attack=0x3" }, "--set attack=0x3" },
-        { { "in.wav", "out.wav", "--set", "attack=nan" }, "--set attack=nan" },
-        { { "in.wav", "out.wav", "--set", "attack=inf" }, "--set attack=inf" },
+        { { "in.wav", "out.wav", "--set", "attack= " }, "no value" },
         { { "in.wav", "out.wav", "--plot", "levels.jpg" }, "--plot" },
+        { { "in.wav", "out.wav", "--format", "flac" }, "--format" },
+        { { "in.wav", "out.wav", "--plots" }, "--plots" },
+        { { "in.wav", "out.wav", "--quality", "11" }, "--quality 11" },
+        { { "a.wav", "-o", "out", "--plot", "p.png" }, "--plots" },
+        { { "a.wav", "-o", "out", "--format", "mp3" }, "--format mp3" },
+        { { "a.wav", "-o", "out", "--format", "flac", "--bits", "32f" }, "--bits 32f" },
+        { { "a.wav", "-o", "out", "--jobs", "0" }, "--jobs 0" },
+        { { "-o", "out" }, "no input" },
+        { { "a.wav", "-o", "out", "--curve", "c.png" }, "--curve" },
+        { { "--curve", "c.png", "in.wav" }, "in.wav" },
+        { { "--curve", "c.svg" }, "c.svg" },
+        { { "--curve", "c.png", "--block", "64" }, "--block" },
+        { { "--curve-compare", "ratio", "--step", "s.png" }, "--curve-compare needs --curve" },
+        { { "--curve", "c.png", "--curve-compare", "ratio=4,,8" }, "--curve-compare" },
+        { { "--step", "s.png", "--step-levels", "-10,-40" }, "--step-levels" },
         { { "--list-presets", "in.wav" }, "--list-presets" },
         { { "--list-params", "--block", "64" }, "--list-params" },
         { { "--list-presets", "--list-params" }, "cannot be combined" },
@@ -106,16 +158,19 @@ TEST (RenderArguments, RefusesBadCommandLinesNamingTheArgument)
     }
 }
 
-TEST (RenderArguments, AcceptsNumbersInEveryDecimalSpelling)
+TEST (RenderArguments, ReadsPlainDecimalNumbersOnly)
 {
-    const std::pair<const char*, double> cases[] = {
-        { "attack=3", 3.0 }, { "fetInput=-24", -24.0 }, { "mix=.35", 0.35 }, { "release=+6.5", 6.5 }, { "mix=1e-1", 0.1 },
-    };
-
-    for (const auto& [text, expected] : cases)
+    const std::pair<const char*, double> accepted[] = { { "3", 3.0 }, { "-24", -24.0 }, { ".35", 0.35 }, { "+6.5", 6.5 }, { "1e-1", 0.1 } };
+    for (const auto& [text, expected] : accepted)
     {
-        const auto result = parse ({ "in.wav", "out.wav", "--set", text });
-        ASSERT_TRUE (result.status.ok()) << text << ": " << result.status.message;
-        EXPECT_DOUBLE_EQ (result.options.settings.at (0).value, expected) << text;
+        double value = 0.0;
+        ASSERT_TRUE (vrender::parseNumber (text, value)) << text;
+        EXPECT_DOUBLE_EQ (value, expected) << text;
+    }
+
+    for (const char* text : { "", " 3", "3 ", "3x", "0x3", "nan", "inf", "1e999", "fast", "1e3899998092651367" })
+    {
+        double value = 0.0;
+        EXPECT_FALSE (vrender::parseNumber (text, value)) << text;
     }
 }

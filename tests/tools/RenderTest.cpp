@@ -1,10 +1,12 @@
 // Whole renders on small generated files: formats and layouts, the order in which
-// settings apply, reproducibility, saved state, and that a failed render leaves
-// every output path as it was.
+// settings apply, reproducibility, saved state, the bypassed summary, and that a
+// failed render leaves every output path as it was.
 
-#include "tools/render/AudioFiles.h"
+#include "RenderTestSupport.h"
+
 #include "tools/render/ProcessorSetup.h"
 #include "tools/render/Renderer.h"
+#include "tools/render/Summary.h"
 
 #include "shell/Processor.h"
 
@@ -12,92 +14,20 @@
 
 #include <cmath>
 
+using namespace rendertest;
+
 namespace
 {
-// Drum-like test material: a decaying 55 Hz thump four times a second over soft
-// noise, with the channels different so that a swap would show.
-juce::AudioBuffer<float> testSignal (int channels, int samples, double rate)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    juce::Random random (11);
-    for (int s = 0; s < samples; ++s)
-    {
-        const double t = s / rate;
-        const double thump = 0.8 * std::exp (-std::fmod (t, 0.25) * 25.0) * std::sin (juce::MathConstants<double>::twoPi * 55.0 * t);
-        for (int c = 0; c < channels; ++c)
-            buffer.setSample (c, s, static_cast<float> (thump * (1.0 - 0.3 * c)) + 0.03f * (random.nextFloat() - 0.5f));
-    }
-    return buffer;
-}
-
-void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bits = 32)
-{
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    ASSERT_TRUE (stream->openedOk());
-    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-        stream.get(), rate, static_cast<unsigned> (buffer.getNumChannels()), bits, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    stream.release();
-    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
-}
-
-struct Audio
-{
-    double rate = 0.0;
-    unsigned bits = 0;
-    bool isFloat = false;
-    juce::AudioBuffer<float> buffer;
-};
-
-Audio readAudio (const juce::File& file)
-{
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
-    Audio audio;
-    if (reader == nullptr)
-        return audio;
-
-    audio.rate = reader->sampleRate;
-    audio.bits = reader->bitsPerSample;
-    audio.isFloat = reader->usesFloatingPointData;
-    audio.buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
-    reader->read (&audio.buffer, 0, audio.buffer.getNumSamples(), 0, true, true);
-    return audio;
-}
-
-juce::MemoryBlock contents (const juce::File& file)
-{
-    juce::MemoryBlock data;
-    file.loadFileAsData (data);
-    return data;
-}
-
-class RenderTest : public ::testing::Test
+class RenderTest : public TempDirTest
 {
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vantrel-render-test", "");
-        ASSERT_TRUE (dir.createDirectory());
+        TempDirTest::SetUp();
         stereo = dir.getChildFile ("stereo.wav");
         writeWav (stereo, testSignal (2, 9001, 48000.0), 48000.0);
     }
 
-    void TearDown() override { dir.deleteRecursively(); }
-
-    juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
-
-    vrender::RenderResult render (juce::StringArray arguments) const
-    {
-        const auto parsed = vrender::parseArguments (arguments);
-        if (! parsed.status.ok())
-            return { parsed.status, {} };
-        return vrender::renderFile (parsed.options);
-    }
-
-    juce::File dir;
     juce::File stereo;
 };
 } // namespace
@@ -119,6 +49,7 @@ TEST_F (RenderTest, ReadsAndWritesEveryFormatKeepingRateChannelsAndLength)
         { 2, 48000.0, "stereo.flac", "16", 16, false },
         { 2, 96000.0, "stereo.aiff", "", 24, false },
         { 1, 22050.0, "mono.aif", "24", 24, false },
+        { 2, 44100.0, "stereo.ogg", "", 16, true }, // JUCE's Ogg reader reports 16 bits of float data
     };
 
     for (const auto& c : cases)
@@ -194,17 +125,19 @@ TEST_F (RenderTest, StateThenPresetThenEachSetInOrder)
     ASSERT_TRUE (stateFile.replaceWithData (blob.getData(), blob.getSize()));
 
     // The --set's come after the preset wherever they stand on the line; among themselves the last wins.
-    juce::StringArray arguments { "in.wav", "out.wav", "--set", "mix=0.9", "--preset", "Drums / Smash Parallel",
-                                  "--state", stateFile.getFullPathName(), "--set", "mix=0.5", "--set", "mix=0.75" };
+    juce::StringArray arguments { "in.wav", "out.wav", "--set", "mix=90", "--preset", "Drums / Smash Parallel",
+                                  "--state", stateFile.getFullPathName(), "--set", "mix=50%", "--set", "mix=75" };
     const auto parsed = vrender::parseArguments (arguments);
     ASSERT_TRUE (parsed.status.ok()) << parsed.status.message;
 
+    vrender::Settings settings;
+    {
+        zep::Processor scratch;
+        const auto status = vrender::resolveSettings (scratch, parsed.options, settings);
+        ASSERT_TRUE (status.ok()) << status.message;
+    }
     zep::Processor processor;
-    vrender::ResolvedSettings settings;
-    juce::MemoryBlock state;
-    ASSERT_TRUE (vrender::resolveSettings (processor, parsed.options, settings).ok());
-    ASSERT_TRUE (vrender::readStateFile (parsed.options.stateIn, state).ok());
-    vrender::applySettings (processor, state, settings);
+    vrender::applySettings (processor, settings);
 
     auto value = [&] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
     EXPECT_EQ (processor.getCurrentProgram(), 4);
@@ -261,6 +194,33 @@ TEST_F (RenderTest, ReportAndPlotDescribeTheFilesWritten)
     EXPECT_EQ (image.getHeight(), 500);
 }
 
+TEST_F (RenderTest, ABypassedRenderSaysSoAndCountsNoGainReduction)
+{
+    const auto bypassed = render ({ stereo.getFullPathName(), path ("bypassed.wav"), "--preset", "Drums / Crushed", "--set", "bypass=on" });
+    ASSERT_TRUE (bypassed.status.ok()) << bypassed.status.message;
+    EXPECT_TRUE (bypassed.report.bypassed);
+    EXPECT_EQ (bypassed.report.analysis->maxReductionDb(), 0.0f);
+    EXPECT_EQ (bypassed.report.analysis->averageReductionDb(), 0.0f);
+
+    vrender::Options options;
+    options.input = stereo;
+    options.output = file ("bypassed.wav");
+    const auto summary = vrender::formatSummary (options, bypassed.report);
+    EXPECT_TRUE (summary.contains ("bypass is on")) << summary;
+
+    // The output is the dry signal: the input itself, bit for bit (no trims are set).
+    const auto in = readAudio (stereo).buffer, out = readAudio (file ("bypassed.wav")).buffer;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < in.getNumSamples(); ++i)
+            ASSERT_EQ (out.getSample (c, i), in.getSample (c, i)) << c << " " << i;
+
+    // The same preset engaged does compress.
+    const auto engaged = render ({ stereo.getFullPathName(), path ("engaged.wav"), "--preset", "Drums / Crushed" });
+    ASSERT_TRUE (engaged.status.ok());
+    EXPECT_FALSE (engaged.report.bypassed);
+    EXPECT_GT (engaged.report.analysis->maxReductionDb(), 3.0f);
+}
+
 TEST_F (RenderTest, EmptyInputGivesEmptyOutput)
 {
     writeWav (dir.getChildFile ("empty.wav"), juce::AudioBuffer<float> (2, 0), 48000.0);
@@ -300,7 +260,7 @@ TEST_F (RenderTest, FailedRendersLeaveEveryOutputAsItWas)
         { { in, "--set", "attack=fast" }, vrender::kExitUsage, "attack=fast" },
         { { in, "--set", "attack=7.01" }, vrender::kExitUsage, "attack=7.01" },
         { { in, "--set", "fetInput=-24.5" }, vrender::kExitUsage, "fetInput=-24.5" },
-        { { in, "--set", "mix=40" }, vrender::kExitUsage, "mix=40" },
+        { { in, "--set", "mix=140" }, vrender::kExitUsage, "mix=140" },
         { { in, "--set", "ratio=5" }, vrender::kExitUsage, "ratio=5" },
         { { in, "--set", "clean=0.5" }, vrender::kExitUsage, "clean=0.5" },
         { { in, "--state", path ("missing.vc2") }, vrender::kExitIo, "missing.vc2" },

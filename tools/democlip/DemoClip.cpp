@@ -2,7 +2,7 @@
 // bass line, stereo 48 kHz 24-bit WAV, as material for demonstrating the compressor.
 // Everything is computed from fixed seeds, so the clip is the same on every run.
 
-#include "tools/render/AudioFiles.h"
+#include "tools/render/AudioOutput.h"
 #include "tools/render/Options.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -212,7 +212,7 @@ int main (int argc, char* argv[])
 
     vrender::PendingFile file (output);
     vrender::Status status;
-    auto writer = vrender::createAudioWriter (file, vrender::FileType::wav, kRate, 2, 24, status);
+    auto writer = vrender::createAudioWriter (file, vrender::FileType::wav, kRate, 2, 24, vrender::kDefaultOggQuality, status);
     if (writer == nullptr)
         return fail (status.exitCode, status.message);
 

@@ -3,7 +3,7 @@
 // The --plot picture: input and output level (peak line, RMS area) in dBFS on
 // top, the gain reduction in dB below, both over time in seconds.
 
-#include "tools/render/AudioFiles.h"
+#include "tools/render/OutputFile.h"
 #include "tools/render/LevelAnalysis.h"
 #include "tools/render/Status.h"
 

@@ -1,7 +1,5 @@
 #include "tools/render/Options.h"
 
-#include "tools/render/AudioFiles.h"
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -15,16 +13,16 @@ bool parseNumber (const juce::String& text, double& value)
     if (trimmed.isEmpty() || trimmed != text)
         return false;
 
+    // strtod also reads hexadecimal, "inf" and "nan"; a value here is plain decimal.
+    if (! trimmed.containsOnly ("0123456789+-.eE"))
+        return false;
+
     const auto utf8 = trimmed.toStdString();
     char* end = nullptr;
     errno = 0;
     const double parsed = std::strtod (utf8.c_str(), &end);
 
     if (end != utf8.c_str() + utf8.size() || errno == ERANGE || ! std::isfinite (parsed))
-        return false;
-
-    // strtod also reads hexadecimal; a parameter value is plain decimal.
-    if (trimmed.containsIgnoreCase ("x"))
         return false;
 
     value = parsed;
@@ -38,13 +36,13 @@ namespace
         return juce::File::getCurrentWorkingDirectory().getChildFile (text);
     }
 
-    bool parseBlockSize (const juce::String& text, int& blockSize)
+    bool parseWholeNumber (const juce::String& text, int low, int high, int& number)
     {
         if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 6)
             return false;
 
-        blockSize = text.getIntValue();
-        return blockSize >= 1 && blockSize <= kMaxBlockSize;
+        number = text.getIntValue();
+        return number >= low && number <= high;
     }
 
     bool parseSampleFormat (const juce::String& text, SampleFormat& format)
@@ -65,50 +63,149 @@ namespace
     {
         const int equals = text.indexOfChar ('=');
         if (equals <= 0)
-            return Status::usage ("--set " + text + ": expected ID=VALUE, e.g. --set attack=5");
+            return Status::usage ("--set " + text + ": expected ID=VALUE, e.g. --set attack=5 or --set ratio=ALL");
 
         setting.id = text.substring (0, equals);
+        setting.text = text.substring (equals + 1);
         setting.argument = text;
-        const auto valueText = text.substring (equals + 1);
 
-        if (! parseNumber (valueText, setting.value))
-            return Status::usage ("--set " + text + ": '" + valueText + "' is not a number");
+        if (setting.text.trim().isEmpty())
+            return Status::usage ("--set " + text + ": no value after '='");
 
         return Status::success();
     }
 
-    // Checks that need the whole command line: the file names and what they imply.
-    Status checkCombination (const Options& options, const juce::StringArray& positional, Command listCommand,
-                             const juce::String& listOption, bool otherOptionsGiven)
+    Status parseCompare (const juce::String& text, CurveCompare& compare)
     {
-        if (listCommand != Command::render)
+        compare.argument = text;
+        const auto name = text.upToFirstOccurrenceOf ("=", false, false);
+        const bool hasList = text.containsChar ('=');
+        juce::StringArray values;
+
+        if (hasList)
         {
-            if (! positional.isEmpty() || otherOptionsGiven)
-                return Status::usage (listOption + " takes no other arguments");
-            return Status::success();
+            values.addTokens (text.fromFirstOccurrenceOf ("=", false, false), ",", "");
+            values.trim();
+            if (values.isEmpty() || values.contains (""))
+                return Status::usage ("--curve-compare " + text + ": expected a list of values separated by commas");
         }
 
+        if (name.isEmpty())
+            return Status::usage ("--curve-compare " + text + ": expected ratio, presets, or ID=VALUE,VALUE,...");
+
+        compare.kind = name == "presets" ? CurveCompare::Kind::presets : CurveCompare::Kind::parameter;
+        compare.id = compare.kind == CurveCompare::Kind::parameter ? name : juce::String();
+        compare.values = values;
+        return Status::success();
+    }
+
+    // Step levels "LOW,HIGH" in dBFS.
+    bool parseStepLevels (const juce::String& text, float& low, float& high)
+    {
+        juce::StringArray parts;
+        parts.addTokens (text, ",", "");
+        double a = 0.0, b = 0.0;
+        if (parts.size() != 2 || ! parseNumber (parts[0].trim(), a) || ! parseNumber (parts[1].trim(), b))
+            return false;
+        if (! (a < b) || a < -120.0 || b > 0.0)
+            return false;
+        low = static_cast<float> (a);
+        high = static_cast<float> (b);
+        return true;
+    }
+
+    struct Given
+    {
+        juce::StringArray options; // every value option given, by its long name
+        bool has (const char* name) const { return options.contains (name); }
+    };
+
+    Status checkRender (Options& options, const juce::StringArray& positional, const Given& given)
+    {
         if (positional.size() < 2)
-            return Status::usage ("expected an input and an output file: vantrel-render IN OUT [options] (see --help)");
+            return Status::usage ("expected an input and an output file: vantrel-render IN OUT [options], "
+                                  "or several inputs: vantrel-render IN... -o FOLDER (see --help)");
 
         if (positional.size() > 2)
-            return Status::usage ("unexpected argument '" + positional[2] + "' (IN and OUT are already given)");
+            return Status::usage ("unexpected argument '" + positional[2]
+                                  + "' (IN and OUT are already given; to render several files into a folder, use -o FOLDER)");
 
         for (const auto& name : positional)
             if (name.isEmpty())
                 return Status::usage ("an empty file name was given for IN or OUT");
 
+        for (const char* batchOnly : { "--format", "--jobs" })
+            if (given.has (batchOnly))
+                return Status::usage (juce::String (batchOnly) + " applies to batches (-o FOLDER); for one file, OUT's extension picks the type");
+        if (options.plots)
+            return Status::usage ("--plots applies to batches (-o FOLDER); for one file, use --plot FILE.png");
+
+        options.input = fileFromArgument (positional[0]);
+        options.output = fileFromArgument (positional[1]);
+
         const auto type = fileTypeFor (options.output);
         if (type == FileType::unknown)
             return Status::usage ("OUT '" + positional[1] + "': unknown output type '" + options.output.getFileExtension()
-                                  + "' (use .wav, .aif, .aiff or .flac)");
+                                  + "' (use .wav, .aif, .aiff, .flac or .ogg)");
 
         if (bitsFor (type, options.sampleFormat) == 0)
-            return Status::usage ("--bits 32f: " + fileTypeName (type) + " files store 16 or 24 bits; use .wav for 32-bit float");
+            return Status::usage (type == FileType::ogg ? juce::String ("--bits: Ogg Vorbis takes no bit depth; use --quality 0..10")
+                                                        : "--bits 32f: " + fileTypeName (type) + " files store 16 or 24 bits; use .wav for 32-bit float");
 
         if (options.plot != juce::File() && ! options.plot.hasFileExtension ("png"))
             return Status::usage ("--plot " + options.plot.getFileName() + ": the plot is a PNG image; give it a .png name");
 
+        return Status::success();
+    }
+
+    Status checkBatch (Options& options, const juce::StringArray& positional, const Given& given)
+    {
+        if (positional.isEmpty())
+            return Status::usage ("-o " + options.outputDir.getFileName() + ": no input files or folders given (vantrel-render IN... -o FOLDER)");
+
+        for (const auto& name : positional)
+        {
+            if (name.isEmpty())
+                return Status::usage ("an empty name was given as an input");
+            options.inputs.push_back (fileFromArgument (name));
+            options.inputArguments.add (name);
+        }
+
+        if (given.has ("--plot"))
+            return Status::usage ("--plot draws one file; in a batch, --plots writes a plot beside each result");
+
+        if (options.format != FileType::unknown && bitsFor (options.format, options.sampleFormat) == 0)
+            return Status::usage (options.format == FileType::ogg ? juce::String ("--bits: Ogg Vorbis takes no bit depth; use --quality 0..10")
+                                                                  : "--bits 32f: " + fileTypeName (options.format) + " files store 16 or 24 bits");
+
+        return Status::success();
+    }
+
+    Status checkPictures (const Options& options, const juce::StringArray& positional, const Given& given)
+    {
+        if (! positional.isEmpty())
+            return Status::usage ("unexpected argument '" + positional[0]
+                                  + "': --curve and --step measure the processor with test tones and take no audio files");
+
+        for (const char* renderOnly : { "--plot", "--block", "--bits", "--format", "--jobs", "--quality" })
+            if (given.has (renderOnly))
+                return Status::usage (juce::String (renderOnly) + " applies to rendering audio files, not to --curve or --step");
+        if (options.plots)
+            return Status::usage ("--plots applies to batches, not to --curve or --step");
+
+        for (const auto& picture : { options.curve, options.step })
+            if (picture != juce::File() && ! picture.hasFileExtension ("png"))
+                return Status::usage (picture.getFileName() + ": the picture is a PNG image; give it a .png name");
+
+        return Status::success();
+    }
+
+    Status checkPictureOptions (const Options& options, const Given& given)
+    {
+        if (given.has ("--curve-compare") && options.curve == juce::File())
+            return Status::usage ("--curve-compare needs --curve FILE.png");
+        if (given.has ("--step-levels") && options.step == juce::File())
+            return Status::usage ("--step-levels needs --step FILE.png");
         return Status::success();
     }
 } // namespace
@@ -118,10 +215,9 @@ ParseResult parseArguments (const juce::StringArray& arguments)
     ParseResult result;
     auto& options = result.options;
     juce::StringArray positional;
-    juce::StringArray seen;
+    Given given;
     Command listCommand = Command::render;
     juce::String listOption;
-    bool otherOptionsGiven = false;
 
     auto fail = [&result] (Status status)
     {
@@ -158,7 +254,7 @@ ParseResult parseArguments (const juce::StringArray& arguments)
             break;
         }
 
-        // "--name=value" and "--name value" are the same.
+        // "--name=value" and "--name value" are the same; short options take their value separately.
         auto name = argument;
         juce::String inlineValue;
         bool hasInlineValue = false;
@@ -170,10 +266,17 @@ ParseResult parseArguments (const juce::StringArray& arguments)
             hasInlineValue = true;
         }
 
+        // Short spellings stand for their long names.
+        if (name == "-q")
+            name = "--quiet";
+        else if (name == "-o")
+            name = "--output-dir";
+        else if (name == "-j")
+            name = "--jobs";
+
         auto isFlag = [&] (const char* flag) { return name == flag; };
 
-        const bool isSwitch = isFlag ("--help") || isFlag ("-h") || isFlag ("--list-presets") || isFlag ("--list-params")
-                              || isFlag ("--quiet") || isFlag ("-q");
+        const bool isSwitch = isFlag ("--list-presets") || isFlag ("--list-params") || isFlag ("--quiet") || isFlag ("--plots");
 
         if (isSwitch && hasInlineValue)
             return fail (Status::usage (name + " takes no value"));
@@ -188,17 +291,25 @@ ParseResult parseArguments (const juce::StringArray& arguments)
             continue;
         }
 
-        if (isFlag ("--quiet") || isFlag ("-q"))
+        if (isFlag ("--quiet"))
         {
             options.quiet = true;
             continue;
         }
 
-        const bool takesValue = isFlag ("--preset") || isFlag ("--set") || isFlag ("--state") || isFlag ("--save-state")
-                                || isFlag ("--block") || isFlag ("--bits") || isFlag ("--plot");
+        if (isFlag ("--plots"))
+        {
+            options.plots = true;
+            given.options.add (name);
+            continue;
+        }
 
-        if (! takesValue)
-            return fail (Status::usage ("unknown option '" + name + "' (see --help)"));
+        static const juce::StringArray valueOptions { "--preset", "--set", "--state", "--save-state", "--block", "--bits",
+                                                      "--plot", "--output-dir", "--format", "--quality", "--jobs",
+                                                      "--curve", "--curve-compare", "--step", "--step-levels" };
+
+        if (! valueOptions.contains (name))
+            return fail (Status::usage ("unknown option '" + argument.upToFirstOccurrenceOf ("=", false, false) + "' (see --help)"));
 
         juce::String value;
         if (hasInlineValue)
@@ -208,14 +319,9 @@ ParseResult parseArguments (const juce::StringArray& arguments)
         else
             return fail (Status::usage (name + " needs a value"));
 
-        otherOptionsGiven = true;
-
-        if (! isFlag ("--set"))
-        {
-            if (seen.contains (name))
-                return fail (Status::usage (name + " is given more than once"));
-            seen.add (name);
-        }
+        if (! isFlag ("--set") && given.has (name.toRawUTF8()))
+            return fail (Status::usage (name + " is given more than once"));
+        given.options.add (name);
 
         if (value.isEmpty())
             return fail (Status::usage (name + " needs a value"));
@@ -235,9 +341,15 @@ ParseResult parseArguments (const juce::StringArray& arguments)
             options.stateOut = fileFromArgument (value);
         else if (isFlag ("--plot"))
             options.plot = fileFromArgument (value);
+        else if (isFlag ("--output-dir"))
+            options.outputDir = fileFromArgument (value);
+        else if (isFlag ("--curve"))
+            options.curve = fileFromArgument (value);
+        else if (isFlag ("--step"))
+            options.step = fileFromArgument (value);
         else if (isFlag ("--block"))
         {
-            if (! parseBlockSize (value, options.blockSize))
+            if (! parseWholeNumber (value, 1, kMaxBlockSize, options.blockSize))
                 return fail (Status::usage ("--block " + value + ": must be a whole number from 1 to " + juce::String (kMaxBlockSize)));
         }
         else if (isFlag ("--bits"))
@@ -245,42 +357,118 @@ ParseResult parseArguments (const juce::StringArray& arguments)
             if (! parseSampleFormat (value, options.sampleFormat))
                 return fail (Status::usage ("--bits " + value + ": must be 16, 24 or 32f"));
         }
+        else if (isFlag ("--format"))
+        {
+            options.format = fileTypeNamed (value);
+            if (options.format == FileType::unknown)
+                return fail (Status::usage ("--format " + value + ": must be wav, aiff, flac or ogg"));
+        }
+        else if (isFlag ("--quality"))
+        {
+            if (! parseWholeNumber (value, 0, 10, options.oggQuality))
+                return fail (Status::usage ("--quality " + value + ": the Ogg Vorbis quality is a whole number from 0 to 10"));
+        }
+        else if (isFlag ("--jobs"))
+        {
+            if (! parseWholeNumber (value, 1, kMaxJobs, options.jobs))
+                return fail (Status::usage ("--jobs " + value + ": must be a whole number from 1 to " + juce::String (kMaxJobs)));
+        }
+        else if (isFlag ("--curve-compare"))
+        {
+            if (auto status = parseCompare (value, options.compare); ! status.ok())
+                return fail (status);
+        }
+        else if (isFlag ("--step-levels"))
+        {
+            if (! parseStepLevels (value, options.stepLowDb, options.stepHighDb))
+                return fail (Status::usage ("--step-levels " + value + ": expected LOW,HIGH in dBFS, LOW below HIGH, e.g. -40,-10"));
+        }
     }
 
-    if (positional.size() >= 1 && positional[0].isNotEmpty())
-        options.input = fileFromArgument (positional[0]);
-    if (positional.size() >= 2 && positional[1].isNotEmpty())
-        options.output = fileFromArgument (positional[1]);
+    if (listCommand != Command::render)
+    {
+        if (! positional.isEmpty() || ! given.options.isEmpty())
+            return fail (Status::usage (listOption + " takes no other arguments"));
+        options.command = listCommand;
+        return result;
+    }
 
-    if (auto status = checkCombination (options, positional, listCommand, listOption, otherOptionsGiven); ! status.ok())
+    if (auto status = checkPictureOptions (options, given); ! status.ok())
         return fail (status);
 
-    options.command = listCommand;
+    Status status;
+    if (options.outputDir != juce::File())
+    {
+        if (options.curve != juce::File() || options.step != juce::File())
+            return fail (Status::usage ("--curve and --step take no audio files; draw them on a line of their own"));
+        options.command = Command::batch;
+        status = checkBatch (options, positional, given);
+    }
+    else if (options.curve != juce::File() || options.step != juce::File())
+    {
+        options.command = Command::pictures;
+        status = checkPictures (options, positional, given);
+    }
+    else
+    {
+        options.command = Command::render;
+        status = checkRender (options, positional, given);
+    }
+
+    if (! status.ok())
+        return fail (status);
+
     return result;
 }
 
 juce::String usageText()
 {
-    return "Usage: vantrel-render IN OUT [options]\n"
+    return "Usage: vantrel-render IN OUT [options]           render one file\n"
+           "       vantrel-render IN... -o FOLDER [options]  render files and folders into FOLDER\n"
+           "       vantrel-render --curve FILE.png [--curve-compare WHAT] [--step FILE.png] [settings]\n"
            "       vantrel-render --list-presets | --list-params | --help\n"
            "\n"
-           "Runs an audio file through the Vantrel compressor exactly as a host would and\n"
-           "writes the result with the same sample rate and channel count (mono or stereo).\n"
-           "IN may be WAV, AIFF or FLAC; OUT's extension (.wav, .aif, .aiff, .flac) picks its type.\n"
+           "Runs audio through the Vantrel compressor exactly as a host would and writes the\n"
+           "result with the same sample rate and channel count (mono or stereo).\n"
+           "Inputs may be WAV, AIFF, FLAC, Ogg Vorbis or MP3 (recognised by their contents).\n"
+           "OUT's extension picks its type: .wav, .aif/.aiff, .flac or .ogg.\n"
            "\n"
-           "Options:\n"
+           "Settings (applied in this order: --state, --preset, then each --set as given):\n"
+           "  --state FILE         load a saved state: a host's state, or a .xml state document\n"
            "  --preset NAME|INDEX  start from a factory program, by exact name or index (--list-presets)\n"
-           "  --set ID=VALUE       set a parameter in its own units (--list-params); repeatable\n"
-           "  --state FILE         load a saved plug-in state (from a host or --save-state)\n"
-           "  --save-state FILE    write the plug-in state used for the render\n"
-           "  --block N            processing block size, 1..65536 (default 512)\n"
-           "  --bits 16|24|32f     output sample format (default: 32f for WAV, 24 for AIFF and FLAC)\n"
-           "  --plot FILE.png      draw input level, output level and gain reduction over time\n"
-           "  --quiet, -q          print nothing on success\n"
+           "  --set ID=VALUE       set a parameter as the plug-in writes it: attack=5, fetInput=-6dB,\n"
+           "                       mix=40%, ratio=ALL, clean=on (--list-params); repeatable\n"
+           "  --save-state FILE    write the settings used: FILE.xml as a readable state document,\n"
+           "                       any other name as the host's state\n"
            "\n"
-           "Settings apply in this order: --state, then --preset, then each --set as given.\n"
-           "Exit codes: 0 success, 1 a file could not be read or written, 2 invalid arguments.\n"
-           "The output files are replaced only when the render succeeds.\n";
+           "Rendering:\n"
+           "  --block N            processing block size, 1..65536 (default 512)\n"
+           "  --bits 16|24|32f     sample format (default: 32f for WAV, 24 for AIFF and FLAC)\n"
+           "  --quality 0..10      Ogg Vorbis quality (default 8)\n"
+           "  --plot FILE.png      draw input level, output level and gain reduction over time\n"
+           "\n"
+           "Batches (-o FOLDER, also --output-dir):\n"
+           "  Each input file's result goes to FOLDER under its own name; a folder's audio files\n"
+           "  (searched through its subfolders) go to FOLDER under their names within it.\n"
+           "  A file that cannot be rendered is reported and skipped; the others are rendered.\n"
+           "  --format wav|aiff|flac|ogg  one type for every result (default: each input's type)\n"
+           "  --jobs N, -j N       files rendered at once (default: one per processor core)\n"
+           "  --plots              write NAME.png with the level plot beside each result\n"
+           "\n"
+           "Pictures of the compressor at the settings given (PNG):\n"
+           "  --curve FILE.png     the static curve, output level over input level, measured\n"
+           "                       with steady 1 kHz tones, and the gain reduction\n"
+           "  --curve-compare WHAT several curves on one chart: 'ratio' (every ratio), any\n"
+           "                       parameter's values 'ID=V1,V2,...', 'presets' or 'presets=A,B'\n"
+           "  --step FILE.png      gain reduction over time for a level step up and back down,\n"
+           "                       after a short and after a long burst (attack and release)\n"
+           "  --step-levels L,H    the step's levels in dBFS (default -40,-10)\n"
+           "\n"
+           "  --quiet, -q          no progress bar and no summary (warnings and errors still show)\n"
+           "\n"
+           "Exit codes: 0 success, 1 a file could not be read or written (in a batch: at least\n"
+           "one), 2 invalid arguments. An output file is replaced only when its render succeeds;\n"
+           "a read-only output is refused, and a symbolic link is written through to its target.\n";
 }
 
 } // namespace vrender

@@ -3,6 +3,7 @@
 // The renderer's command line: what it asks for, and the parser that checks
 // everything that can be checked without the processor or the files.
 
+#include "tools/render/AudioOutput.h"
 #include "tools/render/Status.h"
 
 #include <juce_core/juce_core.h>
@@ -14,45 +15,77 @@ namespace vrender
 
 enum class Command
 {
-    render,
+    render,   // IN OUT: one file
+    batch,    // IN... -o FOLDER: files and folders
+    pictures, // --curve and/or --step, no audio files
     help,
     listPresets,
     listParams,
 };
 
-/** The sample format requested with --bits; `automatic` picks the file type's default. */
-enum class SampleFormat
-{
-    automatic,
-    int16,
-    int24,
-    float32,
-};
-
-/** One --set, as typed. `argument` is the original "ID=VALUE" text, for messages. */
+/** One --set as typed: "ID=TEXT". The text is read by the parameter's own text
+    conversion once the processor is there (ProcessorSetup). */
 struct ParameterSetting
 {
     juce::String id;
-    double value = 0.0;
-    juce::String argument;
+    juce::String text;
+    juce::String argument; // "ID=TEXT", for messages
+};
+
+/** What --curve-compare asks for: one curve per value of a parameter, or per preset. */
+struct CurveCompare
+{
+    enum class Kind
+    {
+        none,
+        parameter, // "ratio" (every choice of a choice or on/off parameter) or "ID=V1,V2,..."
+        presets,   // "presets" (every factory preset) or "presets=NAME,NAME,..."
+    };
+
+    Kind kind = Kind::none;
+    juce::String id;        // the parameter, for Kind::parameter
+    juce::StringArray values; // empty: every choice, or every preset
+    juce::String argument;  // as typed, for messages
 };
 
 struct Options
 {
     Command command = Command::render;
+
+    // render: one input and one output file.
     juce::File input;
     juce::File output;
+    juce::File plot;
+
+    // batch: inputs (files or folders) and the folder the results go to.
+    std::vector<juce::File> inputs;
+    juce::StringArray inputArguments; // as typed, for the names in the summary
+    juce::File outputDir;
+    FileType format = FileType::unknown; // --format; unknown keeps each input's type where it can
+    bool plots = false;                  // --plots: a level plot beside each result
+    int jobs = 0;                        // --jobs; 0 uses every core
+
+    // pictures
+    juce::File curve;
+    juce::File step;
+    CurveCompare compare;
+    float stepLowDb = -40.0f;
+    float stepHighDb = -10.0f;
+
+    // the processor's settings
     juce::String preset; // a program name or index; empty for none
     std::vector<ParameterSetting> settings;
     juce::File stateIn;
     juce::File stateOut;
-    juce::File plot;
+
     int blockSize = 512;
     SampleFormat sampleFormat = SampleFormat::automatic;
+    int oggQuality = kDefaultOggQuality;
     bool quiet = false;
 };
 
 inline constexpr int kMaxBlockSize = 65536;
+inline constexpr int kMaxJobs = 64;
 
 struct ParseResult
 {

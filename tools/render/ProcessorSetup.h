@@ -1,8 +1,9 @@
 #pragma once
 
 // Putting the processor into the state the command line asks for: a saved state,
-// then a program, then the --set values in order. Everything is checked before
-// anything is applied, so a bad argument changes nothing.
+// then a program, then the --set values in order. Everything is checked once,
+// before anything is rendered, so a bad argument changes nothing; the checked
+// settings then go onto every processor a render creates.
 
 #include "tools/render/Options.h"
 #include "tools/render/Status.h"
@@ -15,27 +16,34 @@
 namespace vrender
 {
 
-/** The checked settings, ready to apply. */
-struct ResolvedSettings
+/** The checked settings, ready to apply to any processor of this product. */
+struct Settings
 {
-    int program = -1; // -1: no --preset
-    std::vector<std::pair<juce::RangedAudioParameter*, float>> values;
+    juce::MemoryBlock state; // a state blob; empty for none
+    int program = -1;        // -1: no --preset
+    /** Host parameter index and normalised value, in the order given. */
+    std::vector<std::pair<int, float>> values;
+    /** "state saved.xml, Drums / Glue, attack=5": what the summaries print. */
+    juce::String description;
+    /** Things worth telling the user that do not stop the render. */
+    juce::StringArray warnings;
 };
 
-/** Looks up the --preset and the --set's on the processor's programs and parameters. */
-Status resolveSettings (zep::Processor& processor, const Options& options, ResolvedSettings& resolved);
+/** Reads the --state file, looks up the --preset and reads each --set with the
+    parameter's own text conversion, on the given (fresh) processor. */
+Status resolveSettings (zep::Processor& processor, const Options& options, Settings& settings);
 
-/** Reads a saved state file and checks that the processor would accept it: the
-    "VC2!" header, a readable XML document with a "ZEPSTATE" or "PARAMETERS" root. */
-Status readStateFile (const juce::File& file, juce::MemoryBlock& state);
+/** Applies the state (if any), the program, then the values, notifying the host as a host would. */
+void applySettings (zep::Processor& processor, const Settings& settings);
 
-/** Applies the state (if not empty), the program, then the values, notifying the host as a host would. */
-void applySettings (zep::Processor& processor, const juce::MemoryBlock& state, const ResolvedSettings& resolved);
+/** Whether the processor's own bypass is engaged: its output is then the dry signal. */
+bool isBypassed (zep::Processor& processor);
 
 /** One line per program: index and name. */
 juce::String describePrograms (zep::Processor& processor);
 
-/** One line per host parameter: ID, name, range or choices, default, unit. */
+/** A table of the host parameters: ID, name, range or choices, default, and the
+    forms --set accepts, each product parameter followed by its tooltip. */
 juce::String describeParameters (zep::Processor& processor);
 
 } // namespace vrender

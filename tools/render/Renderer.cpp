@@ -1,12 +1,14 @@
 #include "tools/render/Renderer.h"
 
+#include "tools/render/AudioInput.h"
 #include "tools/render/LevelPlot.h"
-#include "tools/render/ProcessorSetup.h"
+#include "tools/render/StateFiles.h"
 
 #include "product/CompressorProduct.h"
 #include "shell/Processor.h"
 
 #include <filesystem>
+#include <mutex>
 
 namespace vrender
 {
@@ -25,9 +27,23 @@ bool isSameFile (const juce::File& a, const juce::File& b)
             return same;
     }
 
-    const auto ca = fs::weakly_canonical (pa, error);
-    const auto cb = fs::weakly_canonical (pb, error);
+    const auto ca = fs::weakly_canonical (fs::path (followLinks (a).getFullPathName().toStdString()), error);
+    const auto cb = fs::weakly_canonical (fs::path (followLinks (b).getFullPathName().toStdString()), error);
     return ca == cb;
+}
+
+RenderJob jobFor (const Options& options)
+{
+    RenderJob job;
+    job.input = options.input;
+    job.output = options.output;
+    job.type = fileTypeFor (options.output);
+    job.bits = bitsFor (job.type, options.sampleFormat);
+    job.oggQuality = options.oggQuality;
+    job.plot = options.plot;
+    job.stateOut = options.stateOut;
+    job.blockSize = options.blockSize;
+    return job;
 }
 
 namespace
@@ -38,66 +54,46 @@ namespace
         juce::String label; // how the command line named it
     };
 
-    Status checkOutputPaths (const Options& options)
+    Status checkOutputPaths (const RenderJob& job, const juce::File& stateIn)
     {
-        std::vector<OutputPath> outputs { { options.output, "OUT" } };
-        if (options.plot != juce::File())
-            outputs.push_back ({ options.plot, "--plot" });
-        if (options.stateOut != juce::File())
-            outputs.push_back ({ options.stateOut, "--save-state" });
+        std::vector<OutputPath> outputs { { job.output, "OUT" } };
+        if (job.plot != juce::File())
+            outputs.push_back ({ job.plot, "--plot" });
+        if (job.stateOut != juce::File())
+            outputs.push_back ({ job.stateOut, "--save-state" });
 
         for (size_t i = 0; i < outputs.size(); ++i)
         {
             const auto& [file, label] = outputs[i];
             const auto quoted = label + " '" + file.getFullPathName() + "'";
 
-            if (isSameFile (file, options.input))
+            if (isSameFile (file, job.input))
                 return Status::usage (quoted + " is the input file; choose another output name");
 
-            if (options.stateIn != juce::File() && label != "--save-state" && isSameFile (file, options.stateIn))
+            if (stateIn != juce::File() && label != "--save-state" && isSameFile (file, stateIn))
                 return Status::usage (quoted + " is the --state file; choose another output name");
 
             for (size_t j = 0; j < i; ++j)
                 if (isSameFile (file, outputs[j].file))
                     return Status::usage (quoted + " is also given as " + outputs[j].label);
 
-            if (file.isDirectory())
-                return Status::io (quoted + " is a directory");
-
-            const auto directory = file.getParentDirectory();
-            if (! directory.isDirectory())
-                return Status::io (quoted + ": directory '" + directory.getFullPathName() + "' does not exist");
-
-            if (! directory.hasWriteAccess())
-                return Status::io (quoted + ": directory '" + directory.getFullPathName() + "' is not writable");
+            if (auto status = checkOutputPath (file, label); ! status.ok())
+                return status;
         }
 
         return Status::success();
-    }
-
-    juce::String describeSettings (zep::Processor& processor, const Options& options)
-    {
-        juce::StringArray parts;
-
-        if (options.stateIn != juce::File())
-            parts.add ("state " + options.stateIn.getFileName());
-
-        if (options.preset.isNotEmpty() || options.stateIn == juce::File())
-            parts.add (processor.getProgramName (processor.getCurrentProgram()));
-
-        for (const auto& setting : options.settings)
-            parts.add (setting.argument);
-
-        return parts.joinIntoString (", ");
     }
 
     juce::String channelName (int channels)
     {
         return channels == 1 ? "mono" : "stereo";
     }
+
+    // JUCE's fonts and glyph caches are shared: plots of parallel renders are drawn one at a time.
+    std::mutex plotLock;
 } // namespace
 
-RenderResult renderFile (const Options& options, const ProgressCallback& progress)
+RenderResult renderJob (const RenderJob& job, const Settings& settings, const ProgressCallback& progress)
 {
     RenderResult result;
     auto& report = result.report;
@@ -107,38 +103,26 @@ RenderResult renderFile (const Options& options, const ProgressCallback& progres
         return std::move (result);
     };
 
-    // Arguments first: a bad preset or value is reported before any file is opened.
-    zep::Processor processor;
-    ResolvedSettings settings;
-    if (auto status = resolveSettings (processor, options, settings); ! status.ok())
-        return fail (status);
-
-    if (auto status = checkOutputPaths (options); ! status.ok())
-        return fail (status);
-
-    juce::MemoryBlock state;
-    if (options.stateIn != juce::File())
-        if (auto status = readStateFile (options.stateIn, state); ! status.ok())
-            return fail (status);
-
     Status status;
-    auto reader = openAudioFile (options.input, status);
-    if (reader == nullptr)
+    auto input = openAudioFile (job.input, status);
+    if (! input)
         return fail (status);
 
-    const int channels = static_cast<int> (reader->numChannels);
-    const double sampleRate = reader->sampleRate;
-    const juce::int64 length = reader->lengthInSamples;
+    auto& reader = *input->reader;
+    const int channels = static_cast<int> (reader.numChannels);
+    const double sampleRate = reader.sampleRate;
+    const juce::int64 length = reader.lengthInSamples;
 
     if (channels != 1 && channels != 2)
-        return fail (Status::io ("input '" + options.input.getFullPathName() + "' has " + juce::String (channels)
+        return fail (Status::io ("input '" + job.input.getFullPathName() + "' has " + juce::String (channels)
                                  + " channels; only mono and stereo files can be rendered"));
 
-    if (! (sampleRate >= 1000.0 && sampleRate <= 1.0e6) || length < 0)
-        return fail (Status::io ("input '" + options.input.getFullPathName() + "' has an unusable sample rate ("
+    if (! (sampleRate >= 1000.0 && sampleRate <= 1.0e6))
+        return fail (Status::io ("input '" + job.input.getFullPathName() + "' has an unusable sample rate ("
                                  + juce::String (sampleRate) + " Hz)"));
 
     // The processor as a host sets it up: layout, then settings, then prepare.
+    zep::Processor processor;
     const auto layoutSet = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (layoutSet);
@@ -147,21 +131,24 @@ RenderResult renderFile (const Options& options, const ProgressCallback& progres
     if (! processor.setBusesLayout (layout))
         return fail (Status::io ("the processor refused a " + channelName (channels) + " layout"));
 
-    applySettings (processor, state, settings);
+    applySettings (processor, settings);
 
+    report.inputFormat = input->format;
     report.sampleRate = sampleRate;
     report.numChannels = channels;
     report.numSamples = length;
-    report.outputType = fileTypeFor (options.output);
-    report.bits = bitsFor (report.outputType, options.sampleFormat);
-    report.settingsDescription = describeSettings (processor, options);
+    report.outputType = job.type;
+    report.bits = job.bits;
+    report.oggQuality = job.oggQuality;
+    report.settingsDescription = settings.description;
+    report.bypassed = isBypassed (processor);
 
-    PendingFile audioFile (options.output);
-    auto writer = createAudioWriter (audioFile, report.outputType, sampleRate, channels, report.bits, status);
+    PendingFile audioFile (job.output);
+    auto writer = createAudioWriter (audioFile, job.type, sampleRate, channels, job.bits, job.oggQuality, status);
     if (writer == nullptr)
         return fail (status);
 
-    const int blockSize = options.blockSize;
+    const int blockSize = job.blockSize;
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
@@ -169,8 +156,8 @@ RenderResult renderFile (const Options& options, const ProgressCallback& progres
     auto& product = static_cast<client::Product&> (*processor.product);
     product.grPeakDb.exchange (0.0f);
 
-    juce::AudioBuffer<float> input (channels, blockSize);
-    juce::AudioBuffer<float> output (channels, blockSize);
+    juce::AudioBuffer<float> inputBuffer (channels, blockSize);
+    juce::AudioBuffer<float> outputBuffer (channels, blockSize);
     juce::MidiBuffer midi;
     auto& analysis = report.analysis.emplace (sampleRate);
 
@@ -179,21 +166,24 @@ RenderResult renderFile (const Options& options, const ProgressCallback& progres
         const int n = static_cast<int> (std::min<juce::int64> (blockSize, length - position));
 
         // Views of exactly n samples on the preallocated buffers: the last block is shorter.
-        juce::AudioBuffer<float> in (input.getArrayOfWritePointers(), channels, n);
-        juce::AudioBuffer<float> out (output.getArrayOfWritePointers(), channels, n);
+        juce::AudioBuffer<float> in (inputBuffer.getArrayOfWritePointers(), channels, n);
+        juce::AudioBuffer<float> out (outputBuffer.getArrayOfWritePointers(), channels, n);
 
-        if (! reader->read (&in, 0, n, position, true, true))
-            return fail (Status::io ("input '" + options.input.getFullPathName() + "': read error at sample "
-                                     + juce::String (position)));
+        if (! reader.read (&in, 0, n, position, true, true))
+            return fail (Status::io ("input '" + job.input.getFullPathName() + "': read error at sample " + juce::String (position)
+                                     + " (the file is damaged there)"));
 
         for (int c = 0; c < channels; ++c)
             out.copyFrom (c, 0, in, c, 0, n);
 
         processor.processBlock (out, midi);
-        analysis.addBlock (in, out, n, product.grPeakDb.exchange (0.0f));
+
+        // The meter still moves while bypassed, but nothing of it reaches the output.
+        const float reduction = product.grPeakDb.exchange (0.0f);
+        analysis.addBlock (in, out, n, report.bypassed ? 0.0f : reduction);
 
         if (! writer->writeFromAudioSampleBuffer (out, 0, n))
-            return fail (Status::io ("cannot write '" + options.output.getFullPathName() + "' (disk full?)"));
+            return fail (Status::io ("cannot write '" + job.output.getFullPathName() + "' (disk full?)"));
 
         position += n;
         if (progress)
@@ -205,26 +195,29 @@ RenderResult renderFile (const Options& options, const ProgressCallback& progres
     writer.reset(); // writes the header and closes the file
 
     if (audioFile.temporary().getSize() == 0)
-        return fail (Status::io ("cannot write '" + options.output.getFullPathName() + "'"));
+        return fail (Status::io ("cannot write '" + job.output.getFullPathName() + "'"));
+
+    if (job.type == FileType::wav && job.bits == 32)
+        if (auto finished = finishFloatWavHeader (audioFile.temporary()); ! finished.ok())
+            return fail (finished);
 
     std::optional<PendingFile> plotFile;
-    if (options.plot != juce::File())
+    if (job.plot != juce::File())
     {
-        plotFile.emplace (options.plot);
-        const PlotCaption caption { "Vantrel: " + report.settingsDescription,
-                                    options.input.getFileName() + "  " + juce::String (sampleRate, 0) + " Hz "
-                                        + channelName (channels) };
+        plotFile.emplace (job.plot);
+        const PlotCaption caption { "Vantrel: " + settings.description + (report.bypassed ? " (bypassed)" : ""),
+                                    job.input.getFileName() + "  " + juce::String (sampleRate, 0) + " Hz " + channelName (channels) };
+
+        const std::scoped_lock lock (plotLock);
         if (auto written = writePng (drawLevelPlot (analysis, caption), *plotFile); ! written.ok())
             return fail (written);
     }
 
     std::optional<PendingFile> stateFile;
-    if (options.stateOut != juce::File())
+    if (job.stateOut != juce::File())
     {
-        juce::MemoryBlock saved;
-        processor.getStateInformation (saved);
-        stateFile.emplace (options.stateOut);
-        if (auto written = stateFile->write (saved); ! written.ok())
+        stateFile.emplace (job.stateOut);
+        if (auto written = writeStateFile (processor, *stateFile); ! written.ok())
             return fail (written);
     }
 
@@ -234,6 +227,26 @@ RenderResult renderFile (const Options& options, const ProgressCallback& progres
             if (auto committed = file->commit(); ! committed.ok())
                 return fail (committed);
 
+    return result;
+}
+
+RenderResult renderFile (const Options& options, const ProgressCallback& progress)
+{
+    // The paths first (nothing is opened), then the settings: a bad preset or value is
+    // reported before any file is read.
+    const auto job = jobFor (options);
+    if (auto status = checkOutputPaths (job, options.stateIn); ! status.ok())
+        return { status, {}, {} };
+
+    Settings settings;
+    {
+        zep::Processor processor;
+        if (auto status = resolveSettings (processor, options, settings); ! status.ok())
+            return { status, {}, settings.warnings };
+    }
+
+    auto result = renderJob (job, settings, progress);
+    result.warnings.addArray (settings.warnings);
     return result;
 }
 

@@ -11,32 +11,58 @@ juce::String formatDecibels (float linear)
     return std::isfinite (dB) ? juce::String (dB, 1) : juce::String ("-inf");
 }
 
+juce::String formatLength (juce::int64 samples, double sampleRate)
+{
+    const double seconds = sampleRate > 0.0 ? static_cast<double> (samples) / sampleRate : 0.0;
+    if (seconds < 60.0)
+        return juce::String (seconds, 3) + " s";
+
+    const auto minutes = static_cast<long long> (seconds / 60.0);
+    const double rest = seconds - 60.0 * static_cast<double> (minutes);
+    if (minutes < 60)
+        return juce::String (minutes) + ":" + juce::String (rest, 3).paddedLeft ('0', 6);
+    return juce::String (minutes / 60) + ":" + juce::String (minutes % 60).paddedLeft ('0', 2) + ":"
+           + juce::String (rest, 1).paddedLeft ('0', 4);
+}
+
+namespace
+{
+    juce::String outputDescription (const RenderReport& report)
+    {
+        return fileTypeName (report.outputType) + ", " + sampleFormatName (report.outputType, report.bits, report.oggQuality);
+    }
+
+    juce::String reductionText (const RenderReport& report)
+    {
+        if (report.bypassed)
+            return "none: bypass is on, the compressor is switched out";
+        const auto& a = *report.analysis;
+        return "max " + juce::String (a.maxReductionDb(), 1) + " dB, average " + juce::String (a.averageReductionDb(), 1) + " dB";
+    }
+} // namespace
+
 juce::String formatSummary (const Options& options, const RenderReport& report)
 {
-    const double seconds = report.sampleRate > 0.0 ? static_cast<double> (report.numSamples) / report.sampleRate : 0.0;
     auto row = [] (const char* label, const juce::String& value) { return juce::String (label).paddedRight (' ', 16) + value + "\n"; };
 
     juce::String text;
-    text << row ("input", options.input.getFullPathName());
-    text << row ("output", options.output.getFullPathName() + "  (" + fileTypeName (report.outputType) + ", "
-                               + sampleFormatName (report.outputType, report.bits) + ")");
-    text << row ("settings", report.settingsDescription);
-    text << row ("duration", juce::String (seconds, 3) + " s  (" + juce::String (report.numSamples) + " samples, "
-                                 + juce::String (report.sampleRate, 0) + " Hz, "
-                                 + (report.numChannels == 1 ? "mono" : "stereo") + ", block "
-                                 + juce::String (options.blockSize) + ")");
+    text << row ("input", options.input.getFullPathName() + "  (" + report.inputFormat + ")");
+    text << row ("output", options.output.getFullPathName() + "  (" + outputDescription (report) + ")");
+    text << row ("settings", report.settingsDescription + (report.bypassed ? "  (bypassed)" : ""));
+    text << row ("duration", formatLength (report.numSamples, report.sampleRate) + "  (" + juce::String (report.numSamples)
+                                 + " samples, " + juce::String (report.sampleRate, 0) + " Hz, "
+                                 + (report.numChannels == 1 ? "mono" : "stereo") + ", block " + juce::String (options.blockSize) + ")");
 
     if (report.analysis)
     {
         const auto& a = *report.analysis;
         text << row ("input level", "peak " + formatDecibels (a.inputPeak()) + " dBFS, RMS " + formatDecibels (a.inputRms()) + " dBFS");
         text << row ("output level", "peak " + formatDecibels (a.outputPeak()) + " dBFS, RMS " + formatDecibels (a.outputRms()) + " dBFS");
-        text << row ("gain reduction", "max " + juce::String (a.maxReductionDb(), 1) + " dB, average "
-                                           + juce::String (a.averageReductionDb(), 1) + " dB");
+        text << row ("gain reduction", reductionText (report));
 
-        if (a.outputPeak() > 1.0f && report.bits != 32)
-            text << row ("note", "the output peaks above 0 dBFS and was clipped in the "
-                                     + sampleFormatName (report.outputType, report.bits) + " file; use --bits 32f (WAV) or lower fetOutput");
+        if (a.outputPeak() > 1.0f && clipsAboveFullScale (report.outputType, report.bits))
+            text << row ("note", "the output peaks above 0 dBFS and was clipped in the " + outputDescription (report)
+                                     + " file; use a 32-bit float WAV or lower fetOutput");
     }
 
     if (options.plot != juce::File())
@@ -47,39 +73,76 @@ juce::String formatSummary (const Options& options, const RenderReport& report)
     return text;
 }
 
-ProgressBar::ProgressBar (std::FILE* s, double minimum)
-    : stream (s), minimumSeconds (minimum)
+juce::String formatBatchSummary (const Options& options, const Settings& settings, const BatchPlan& plan,
+                                 const std::vector<RenderResult>& results)
 {
-}
+    std::vector<juce::StringArray> rows { { "file", "length", "peak in", "peak out", "max GR", "mean GR", "status" } };
+    juce::StringArray failures;
+    int rendered = 0, clipped = 0;
 
-ProgressBar::~ProgressBar()
-{
-    if (shown)
+    for (size_t i = 0; i < plan.items.size(); ++i)
     {
-        std::fputs ("\r\033[K", stream); // clear the bar's line
-        std::fflush (stream);
+        const auto& item = plan.items[i];
+        const auto& result = results[i];
+
+        if (! result.status.ok())
+        {
+            rows.push_back ({ item.name, "", "", "", "", "", "failed" });
+            failures.add (item.name + ": " + result.status.message);
+            continue;
+        }
+
+        ++rendered;
+        const auto& report = result.report;
+        const auto& a = *report.analysis;
+        const bool clips = a.outputPeak() > 1.0f && clipsAboveFullScale (report.outputType, report.bits);
+        clipped += clips ? 1 : 0;
+
+        rows.push_back ({ item.name, formatLength (report.numSamples, report.sampleRate), formatDecibels (a.inputPeak()),
+                          formatDecibels (a.outputPeak()), report.bypassed ? "-" : juce::String (a.maxReductionDb(), 1),
+                          report.bypassed ? "-" : juce::String (a.averageReductionDb(), 1),
+                          report.bypassed ? "ok, bypassed" : (clips ? "ok, clipped" : "ok") });
     }
-}
 
-void ProgressBar::update (juce::int64 done, juce::int64 total, double sampleRate)
-{
-    if (total <= 0 || sampleRate <= 0.0 || static_cast<double> (total) / sampleRate <= minimumSeconds)
-        return;
+    std::vector<int> widths (rows.front().size(), 0);
+    for (const auto& row : rows)
+        for (int c = 0; c < row.size(); ++c)
+            widths[static_cast<size_t> (c)] = std::max (widths[static_cast<size_t> (c)], row[c].length());
 
-    const int percent = static_cast<int> (100 * done / total);
-    if (percent == lastPercent)
-        return;
+    juce::String text;
+    text << "settings  " << settings.description << "\n";
+    text << "output    " << options.outputDir.getFullPathName() << "/  ("
+         << (options.format != FileType::unknown ? fileTypeName (options.format) : juce::String ("each input's type")) << ")\n\n";
 
-    lastPercent = percent;
-    shown = true;
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        juce::String line;
+        for (int c = 0; c < rows[r].size(); ++c)
+        {
+            const auto w = widths[static_cast<size_t> (c)];
+            const bool number = c >= 1 && c <= 5 && r > 0;
+            line << (number ? rows[r][c].paddedLeft (' ', w) : rows[r][c].paddedRight (' ', w)) << "  ";
+        }
+        text << line.trimEnd() << "\n";
+    }
 
-    constexpr int width = 40;
-    const int filled = percent * width / 100;
-    std::fprintf (stream, "\rrendering [%s%s] %3d%%  %.0f / %.0f s",
-                  juce::String::repeatedString ("#", filled).toRawUTF8(),
-                  juce::String::repeatedString ("-", width - filled).toRawUTF8(), percent,
-                  static_cast<double> (done) / sampleRate, static_cast<double> (total) / sampleRate);
-    std::fflush (stream);
+    text << "\n(levels in dBFS, gain reduction (GR) in dB)\n";
+
+    if (clipped > 0)
+        text << "clipped: " << clipped << " result(s) peak above 0 dBFS and were clipped; use --format wav (32-bit float) or lower fetOutput\n";
+
+    if (! plan.ignored.isEmpty())
+        text << "ignored: " << plan.ignored.size() << " file(s) in the folders that hold no audio (" << plan.ignored[0]
+             << (plan.ignored.size() > 1 ? ", ..." : "") << ")\n";
+
+    for (const auto& failure : failures)
+        text << "failed: " << failure << "\n";
+
+    text << plan.items.size() << (plan.items.size() == 1 ? " file: " : " files: ") << rendered << " rendered";
+    if (! failures.isEmpty())
+        text << ", " << failures.size() << " failed";
+    text << "\n";
+    return text;
 }
 
 } // namespace vrender

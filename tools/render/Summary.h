@@ -1,12 +1,11 @@
 #pragma once
 
-// What the renderer prints: the closing summary on stdout, and a progress bar on
-// stderr for long files when stderr is a terminal.
+// What the renderer prints at the end: for one file, a few lines on the files,
+// levels and gain reduction; for a batch, a table with one row per file.
 
+#include "tools/render/Batch.h"
 #include "tools/render/Options.h"
 #include "tools/render/Renderer.h"
-
-#include <cstdio>
 
 namespace vrender
 {
@@ -14,24 +13,15 @@ namespace vrender
 /** Several lines: files, duration, levels in dBFS, gain reduction, settings. */
 juce::String formatSummary (const Options& options, const RenderReport& report);
 
+/** The batch's table (file, length, peak in and out, max and mean gain reduction,
+    status), then the reasons of the failures and a closing count. */
+juce::String formatBatchSummary (const Options& options, const Settings& settings, const BatchPlan& plan,
+                                 const std::vector<RenderResult>& results);
+
 /** "-3.2" or "-inf" for a level in dBFS. */
 juce::String formatDecibels (float linear);
 
-/** A one-line bar redrawn in place, at most 100 times per render. Shown only for
-    files longer than `minimumSeconds`. */
-class ProgressBar
-{
-public:
-    explicit ProgressBar (std::FILE* stream, double minimumSeconds = 10.0);
-    ~ProgressBar();
-
-    void update (juce::int64 done, juce::int64 total, double sampleRate);
-
-private:
-    std::FILE* stream;
-    double minimumSeconds;
-    int lastPercent = -1;
-    bool shown = false;
-};
+/** "8.000 s", "1:02.500", "1:02:03.0" for a length of audio. */
+juce::String formatLength (juce::int64 samples, double sampleRate);
 
 } // namespace vrender

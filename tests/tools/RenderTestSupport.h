@@ -1,0 +1,122 @@
+#pragma once
+
+// Shared pieces of the renderer's tests: test material, small audio files written
+// and read back, and a temporary folder per test.
+
+#include "tools/render/Options.h"
+#include "tools/render/Renderer.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace rendertest
+{
+
+// Drum-like test material: a decaying 55 Hz thump four times a second over soft
+// noise, with the channels different so that a swap would show.
+inline juce::AudioBuffer<float> testSignal (int channels, int samples, double rate)
+{
+    juce::AudioBuffer<float> buffer (channels, samples);
+    juce::Random random (11);
+    for (int s = 0; s < samples; ++s)
+    {
+        const double t = s / rate;
+        const double thump = 0.8 * std::exp (-std::fmod (t, 0.25) * 25.0) * std::sin (juce::MathConstants<double>::twoPi * 55.0 * t);
+        for (int c = 0; c < channels; ++c)
+            buffer.setSample (c, s, static_cast<float> (thump * (1.0 - 0.3 * c)) + 0.03f * (random.nextFloat() - 0.5f));
+    }
+    return buffer;
+}
+
+/** Writes the buffer with one of JUCE's writers ("wav", "aiff", "flac", "ogg"). */
+inline void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bits = 32,
+                        const juce::String& type = "wav")
+{
+    file.deleteFile();
+    std::unique_ptr<juce::AudioFormat> format;
+    if (type == "wav")
+        format = std::make_unique<juce::WavAudioFormat>();
+    else if (type == "aiff")
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else if (type == "flac")
+        format = std::make_unique<juce::FlacAudioFormat>();
+    else
+        format = std::make_unique<juce::OggVorbisAudioFormat>();
+
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    ASSERT_TRUE (stream->openedOk());
+    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
+        stream.get(), rate, static_cast<unsigned> (buffer.getNumChannels()), bits, {}, type == "ogg" ? 6 : 0));
+    ASSERT_NE (writer, nullptr) << type;
+    stream.release();
+    ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
+}
+
+inline void writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate, int bits = 32)
+{
+    writeAudio (file, buffer, rate, bits, "wav");
+}
+
+struct Audio
+{
+    double rate = 0.0;
+    unsigned bits = 0;
+    bool isFloat = false;
+    juce::AudioBuffer<float> buffer;
+};
+
+/** Reads any file JUCE's readers take (by trying each), or nothing. */
+inline Audio readAudio (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file.createInputStream()));
+    Audio audio;
+    if (reader == nullptr)
+        return audio;
+
+    audio.rate = reader->sampleRate;
+    audio.bits = reader->bitsPerSample;
+    audio.isFloat = reader->usesFloatingPointData;
+    audio.buffer.setSize (static_cast<int> (reader->numChannels), static_cast<int> (reader->lengthInSamples));
+    reader->read (&audio.buffer, 0, audio.buffer.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+inline juce::MemoryBlock contents (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return data;
+}
+
+/** A fresh folder per test, removed afterwards. */
+class TempDirTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vantrel-render-test", "");
+        ASSERT_TRUE (dir.createDirectory());
+    }
+
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::String path (const char* name) const { return dir.getChildFile (name).getFullPathName(); }
+    juce::File file (const char* name) const { return dir.getChildFile (name); }
+
+    static vrender::RenderResult render (const juce::StringArray& arguments)
+    {
+        const auto parsed = vrender::parseArguments (arguments);
+        if (! parsed.status.ok())
+            return { parsed.status, {}, {} };
+        return vrender::renderFile (parsed.options);
+    }
+
+    juce::File dir;
+};
+
+} // namespace rendertest

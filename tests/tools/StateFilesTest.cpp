@@ -1,0 +1,119 @@
+// Saved states on disk: the readable XML document and the host's blob, both read
+// back to the same render; a bare parameter document; hand-written documents with
+// mistakes; and messages that speak of Vantrel state files.
+
+#include "RenderTestSupport.h"
+
+#include "tools/render/StateFiles.h"
+
+#include "shell/Processor.h"
+
+using namespace rendertest;
+
+namespace
+{
+class StateFilesTest : public TempDirTest
+{
+protected:
+    void SetUp() override
+    {
+        TempDirTest::SetUp();
+        writeWav (file ("in.wav"), testSignal (2, 6000, 44100.0), 44100.0);
+    }
+
+    vrender::Status read (const juce::File& stateFile, juce::StringArray& warnings)
+    {
+        zep::Processor processor;
+        juce::MemoryBlock state;
+        return vrender::readStateFile (stateFile, processor.getParameters(), state, warnings);
+    }
+};
+} // namespace
+
+TEST_F (StateFilesTest, TheXmlDocumentAndTheHostsBlobGiveTheSameRender)
+{
+    const juce::StringArray settings { "--preset", "Vocal / Parallel Grit", "--set", "attack=6.25", "--set", "inputTrimDb=-2.5",
+                                       "--set", "clean=on" };
+    auto first = juce::StringArray { path ("in.wav"), path ("first.wav"), "--save-state", path ("state.xml"), "-q" };
+    first.addArray (settings);
+    ASSERT_TRUE (render (first).status.ok());
+    ASSERT_TRUE (render ({ path ("in.wav"), path ("blob.wav"), "--save-state", path ("state.vc2"), "-q",
+                           "--state", path ("state.xml") }).status.ok());
+
+    // The document is plain, indented XML; the blob is the host's own bytes.
+    const auto xml = juce::parseXML (file ("state.xml"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("ZEPSTATE"));
+    EXPECT_EQ (xml->getIntAttribute ("program"), 11);
+    EXPECT_TRUE (file ("state.xml").loadFileAsString().startsWith ("<?xml"));
+    EXPECT_TRUE (file ("state.xml").loadFileAsString().contains ("\n  <PARAMETERS>"));
+    EXPECT_TRUE (contents (file ("state.vc2")).toString().startsWith ("VC2!"));
+
+    // Restored from either, the render is the first one, bit for bit.
+    ASSERT_TRUE (render ({ path ("in.wav"), path ("from-xml.wav"), "--state", path ("state.xml"), "-q" }).status.ok());
+    ASSERT_TRUE (render ({ path ("in.wav"), path ("from-blob.wav"), "--state", path ("state.vc2"), "-q" }).status.ok());
+    EXPECT_EQ (contents (file ("from-xml.wav")), contents (file ("first.wav")));
+    EXPECT_EQ (contents (file ("from-blob.wav")), contents (file ("first.wav")));
+    EXPECT_EQ (contents (file ("blob.wav")), contents (file ("first.wav")));
+}
+
+TEST_F (StateFilesTest, AcceptsAHandWrittenParameterDocument)
+{
+    // As an editor saves it: a byte order mark, white space, any order of the parameters.
+    const std::string text = "\xef\xbb\xbf\n  <PARAMETERS>\n"
+                             "    <PARAM id=\"mix\" value=\"0.5\"/>\n"
+                             "    <PARAM id=\"fetInput\" value=\"12\"/>\n"
+                             "    <PARAM id=\"ratio\" value=\"4\"/>\n"
+                             "  </PARAMETERS>\n";
+    ASSERT_TRUE (file ("hand.xml").replaceWithData (text.data(), text.size()));
+
+    juce::StringArray warnings;
+    ASSERT_TRUE (read (file ("hand.xml"), warnings).ok());
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+
+    // The same settings given on the command line render the same.
+    ASSERT_TRUE (render ({ path ("in.wav"), path ("hand.wav"), "--state", path ("hand.xml"), "-q" }).status.ok());
+    ASSERT_TRUE (render ({ path ("in.wav"), path ("sets.wav"), "--set", "fetInput=12", "--set", "ratio=ALL", "--set", "mix=50", "-q" })
+                     .status.ok());
+    EXPECT_EQ (contents (file ("hand.wav")), contents (file ("sets.wav")));
+}
+
+TEST_F (StateFilesTest, NamesTheMistakesOfAHandWrittenDocument)
+{
+    file ("typo.xml").replaceWithText ("<PARAMETERS><PARAM id=\"atack\" value=\"5\"/><PARAM id=\"mix\" value=\"0.5\"/></PARAMETERS>");
+    juce::StringArray warnings;
+    ASSERT_TRUE (read (file ("typo.xml"), warnings).ok());
+    ASSERT_EQ (warnings.size(), 1);
+    EXPECT_TRUE (warnings[0].contains ("unknown parameter 'atack' is ignored (did you mean 'attack'?)")) << warnings[0];
+
+    // A result passed on to the user by the render.
+    const auto result = render ({ path ("in.wav"), path ("out.wav"), "--state", path ("typo.xml"), "-q" });
+    ASSERT_TRUE (result.status.ok());
+    EXPECT_TRUE (result.warnings.joinIntoString ("\n").contains ("atack"));
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* said;
+    };
+
+    const Case cases[] = {
+        { "word.xml", "<PARAMETERS><PARAM id=\"attack\" value=\"fast\"/></PARAMETERS>", "'fast' of 'attack' is not a number" },
+        { "broken.xml", "<ZEPSTATE><PARAMETERS>", "not a well-formed XML state document" },
+        { "other.xml", "<project version=\"2\"/>", "holds a <project> document, not a Vantrel state" },
+        { "notes.txt", "attack=5\nratio=ALL\n", "is not a Vantrel state file" },
+        { "damaged.vc2", std::string ("VC2!\x10\0\0\0\x01\x02 not a document \0", 27), "Vantrel state file whose contents are damaged" },
+    };
+
+    for (const auto& c : cases)
+    {
+        file (c.name).replaceWithData (c.text.data(), c.text.size());
+        warnings.clear();
+        const auto status = read (file (c.name), warnings);
+        EXPECT_EQ (status.exitCode, vrender::kExitIo) << c.name;
+        EXPECT_TRUE (status.message.contains (c.said)) << c.name << " -> " << status.message;
+        EXPECT_FALSE (status.message.containsIgnoreCase ("magic")) << status.message;
+        EXPECT_FALSE (status.message.contains ("VC2!")) << status.message;
+    }
+}

@@ -1,0 +1,78 @@
+#include "tools/render/CurvePlot.h"
+
+#include "tools/render/Chart.h"
+
+#include <cmath>
+
+namespace vrender
+{
+
+juce::Image drawCurveChart (const std::vector<CurveSeries>& series, const juce::String& title, const juce::String& subtitle)
+{
+    using namespace chart;
+
+    juce::Image image (juce::Image::RGB, kCurveWidth, kCurveHeight, true);
+    juce::Graphics g (image);
+    g.fillAll (kBackground);
+
+    // Ranges from the data: input as measured; output from the lowest to the highest
+    // level seen (at least -60..0), in 6 dB steps; reduction from 0 to its largest.
+    double inLow = 0.0, inHigh = -60.0, outLow = -60.0, outHigh = 0.0, grHigh = 0.0;
+    for (const auto& s : series)
+        for (const auto& p : s.points)
+        {
+            inLow = std::min (inLow, static_cast<double> (p.inputDb));
+            inHigh = std::max (inHigh, static_cast<double> (p.inputDb));
+            outLow = std::min (outLow, static_cast<double> (p.outputDb));
+            outHigh = std::max (outHigh, static_cast<double> (p.outputDb));
+            grHigh = std::max (grHigh, static_cast<double> (p.reductionDb));
+        }
+    outLow = std::max (-96.0, std::floor (outLow / 6.0) * 6.0);
+    outHigh = std::min (48.0, std::ceil (outHigh / 6.0) * 6.0);
+    double grTop = 6.0;
+    for (double candidate : { 6.0, 12.0, 18.0, 24.0, 30.0, 36.0, 42.0 })
+        if ((grTop = candidate) >= grHigh + 0.5)
+            break;
+
+    const float top = 70.0f, bottom = static_cast<float> (kCurveHeight) - 56.0f;
+    const float size = bottom - top;
+    const Frame transfer { { 86.0f, top, size, size },
+                           { inLow, inHigh, 6.0, "input level (dBFS, sine peak)" },
+                           { outLow, outHigh, outHigh - outLow > 72.0 ? 12.0 : 6.0, "output level (dBFS, sine-equivalent)" } };
+    const float rightLeft = transfer.area.getRight() + 96.0f;
+    const Frame reduction { { rightLeft, top, static_cast<float> (kCurveWidth) - rightLeft - 28.0f, size },
+                            { inLow, inHigh, 6.0, "input level (dBFS, sine peak)" },
+                            { -grTop, 0.0, grTop > 24.0 ? 6.0 : (grTop > 12.0 ? 3.0 : 1.0), "gain reduction (dB)" } };
+
+    drawTitle (g, title, subtitle, 86.0f, static_cast<float> (kCurveWidth) - 110.0f);
+    drawFrame (g, transfer);
+    drawFrame (g, reduction);
+
+    // The 1:1 line: what the input level would be with no processing.
+    drawSeries (g, transfer, { inLow, inHigh }, { inLow, inHigh }, kAxis, 1.2f, true);
+
+    std::vector<LegendEntry> legend;
+    for (size_t i = 0; i < series.size(); ++i)
+    {
+        std::vector<double> xs, out, gr;
+        for (const auto& p : series[i].points)
+        {
+            xs.push_back (p.inputDb);
+            out.push_back (p.outputDb);
+            gr.push_back (-p.reductionDb);
+        }
+
+        const auto colour = series.size() == 1 ? seriesColour (0) : seriesColour (i);
+        drawSeries (g, transfer, xs, out, colour, 2.2f);
+        drawSeries (g, reduction, xs, gr, colour, 2.2f);
+        if (series[i].label.isNotEmpty())
+            legend.push_back ({ series[i].label, colour });
+    }
+
+    legend.push_back ({ "1:1 (no change)", kAxis, true });
+    drawLegend (g, legend, { transfer.area.getX() + 10.0f, transfer.area.getY() + 10.0f });
+
+    return image;
+}
+
+} // namespace vrender

@@ -1,0 +1,142 @@
+#include "tools/render/OutputFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vrender
+{
+
+juce::File followLinks (const juce::File& file)
+{
+    namespace fs = std::filesystem;
+    fs::path path (file.getFullPathName().toStdString());
+
+    // A chain of links ends at a file or a missing name; 40 steps is the system's own limit.
+    for (int step = 0; step < 40; ++step)
+    {
+        std::error_code error;
+        if (! fs::is_symlink (fs::symlink_status (path, error)) || error)
+            break;
+
+        const auto next = fs::read_symlink (path, error);
+        if (error)
+            break;
+
+        path = (next.is_absolute() ? next : path.parent_path() / next).lexically_normal();
+    }
+
+    return juce::File (juce::String (path.string()));
+}
+
+namespace
+{
+    // Read-only by its mode, or not writable by this user. Root may write anything,
+    // so the mode bits are what say that the owner meant the file to stay as it is.
+    bool isReadOnly (const juce::File& file)
+    {
+        struct stat info {};
+        const auto path = file.getFullPathName().toRawUTF8();
+        if (::stat (path, &info) != 0)
+            return false;
+        return (info.st_mode & 0222) == 0 || ::access (path, W_OK) != 0;
+    }
+} // namespace
+
+Status checkOutputPath (const juce::File& file, const juce::String& label)
+{
+    const auto quoted = label + " '" + file.getFullPathName() + "'";
+    const auto destination = followLinks (file);
+
+    if (destination.isDirectory())
+        return Status::io (quoted + " is a directory");
+
+    const auto directory = destination.getParentDirectory();
+    if (! directory.isDirectory())
+        return Status::io (quoted + ": directory '" + directory.getFullPathName() + "' does not exist");
+
+    if (! directory.hasWriteAccess())
+        return Status::io (quoted + ": directory '" + directory.getFullPathName() + "' is not writable");
+
+    if (destination.existsAsFile() && isReadOnly (destination))
+        return Status::io (quoted + " is read-only and was left as it is; make it writable or choose another name");
+
+    return Status::success();
+}
+
+PendingFile::PendingFile (const juce::File& target)
+    : targetFile (target),
+      destinationFile (followLinks (target)),
+      temporaryFile (destinationFile.getParentDirectory().getNonexistentChildFile (
+          "." + destinationFile.getFileNameWithoutExtension() + ".partial-" + juce::String::toHexString (juce::Random().nextInt()),
+          destinationFile.getFileExtension(), false))
+{
+}
+
+PendingFile::~PendingFile()
+{
+    if (! committed)
+        temporaryFile.deleteFile();
+}
+
+std::unique_ptr<juce::FileOutputStream> PendingFile::openStream (Status& status) const
+{
+    auto stream = std::make_unique<juce::FileOutputStream> (temporaryFile);
+
+    if (stream->failedToOpen())
+    {
+        status = Status::io ("cannot write '" + targetFile.getFullPathName() + "': " + stream->getStatus().getErrorMessage());
+        return {};
+    }
+
+    stream->setPosition (0);
+    stream->truncate();
+    status = Status::success();
+    return stream;
+}
+
+Status PendingFile::write (const juce::MemoryBlock& data) const
+{
+    Status status;
+    auto stream = openStream (status);
+    if (stream == nullptr)
+        return status;
+
+    const bool written = stream->write (data.getData(), data.getSize());
+    stream->flush();
+
+    if (! written || stream->getStatus().failed())
+        return Status::io ("cannot write '" + targetFile.getFullPathName() + "': " + stream->getStatus().getErrorMessage());
+
+    return Status::success();
+}
+
+Status PendingFile::commit()
+{
+    const auto temporary = temporaryFile.getFullPathName();
+    const auto destination = destinationFile.getFullPathName();
+
+    // The replacement keeps what the owner chose for the old file: its mode, and its
+    // owner and group where this user may set them (silently kept otherwise).
+    struct stat existing {};
+    if (::stat (destination.toRawUTF8(), &existing) == 0)
+    {
+        if (::chmod (temporary.toRawUTF8(), existing.st_mode & 07777) != 0)
+            return Status::io ("cannot replace '" + targetFile.getFullPathName() + "': " + juce::String (std::strerror (errno)));
+
+        [[maybe_unused]] const int group = ::chown (temporary.toRawUTF8(), static_cast<uid_t> (-1), existing.st_gid);
+        [[maybe_unused]] const int owner = ::chown (temporary.toRawUTF8(), existing.st_uid, static_cast<gid_t> (-1));
+    }
+
+    // rename() replaces the destination in one step: a reader sees the old file or the new one, never a mix.
+    if (std::rename (temporary.toRawUTF8(), destination.toRawUTF8()) != 0)
+        return Status::io ("cannot replace '" + targetFile.getFullPathName() + "': " + juce::String (std::strerror (errno)));
+
+    committed = true;
+    return Status::success();
+}
+
+} // namespace vrender

@@ -1,0 +1,146 @@
+#include "tools/render/StateFiles.h"
+
+#include "tools/render/Options.h"
+#include "tools/render/ParameterText.h"
+
+#include "shell/StateBlob.h"
+
+#include <cstring>
+
+namespace vrender
+{
+namespace
+{
+    constexpr size_t kMaxStateFileSize = 16 * 1024 * 1024; // a real state is a few kilobytes
+
+    bool startsWith (const juce::MemoryBlock& data, const char* text)
+    {
+        const auto n = std::strlen (text);
+        return data.getSize() >= n && std::memcmp (data.getData(), text, n) == 0;
+    }
+
+    // The host's wrapping around a document: magic, text length, the text, a zero byte.
+    juce::MemoryBlock wrapDocument (const char* text, size_t length)
+    {
+        juce::MemoryOutputStream blob;
+        blob.write ("VC2!", 4);
+        blob.writeInt (static_cast<int> (length));
+        blob.write (text, length);
+        blob.writeByte (0);
+        return blob.getMemoryBlock();
+    }
+
+    // What a processor would silently skip or misread in a state's parameters.
+    Status checkParameters (const juce::XmlElement& root, const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                            const juce::String& quoted, juce::StringArray& warnings)
+    {
+        const auto* list = root.hasTagName ("PARAMETERS") ? &root : root.getChildByName ("PARAMETERS");
+
+        if (list == nullptr)
+        {
+            warnings.add (quoted + " holds no <PARAMETERS>: the parameters keep their defaults (or the --preset)");
+            return Status::success();
+        }
+
+        juce::StringArray known;
+        for (auto* parameter : parameters)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                known.add (ranged->getParameterID());
+
+        for (const auto* param : list->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = param->getStringAttribute ("id");
+            const auto value = param->getStringAttribute ("value");
+
+            if (! known.contains (id))
+            {
+                const auto similar = similarParameterIds (parameters, id);
+                warnings.add (quoted + ": unknown parameter '" + id + "' is ignored"
+                              + (similar.isEmpty() ? juce::String() : " (did you mean '" + similar.joinIntoString ("' or '") + "'?)"));
+                continue;
+            }
+
+            double number = 0.0;
+            if (param->hasAttribute ("value") && ! parseNumber (value.trim(), number))
+                return Status::io (quoted + ": the value '" + value + "' of '" + id + "' is not a number");
+        }
+
+        return Status::success();
+    }
+} // namespace
+
+Status readStateFile (const juce::File& file, const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                      juce::MemoryBlock& state, juce::StringArray& warnings)
+{
+    const auto quoted = "--state '" + file.getFullPathName() + "'";
+
+    if (file.isDirectory())
+        return Status::io (quoted + " is a directory");
+    if (! file.existsAsFile())
+        return Status::io (quoted + ": no such file");
+    if (static_cast<size_t> (file.getSize()) > kMaxStateFileSize)
+        return Status::io (quoted + " is too large to be a Vantrel state file");
+
+    juce::MemoryBlock data;
+    if (! file.loadFileAsData (data))
+        return Status::io (quoted + ": cannot be read");
+
+    juce::MemoryBlock blob;
+
+    if (startsWith (data, "VC2!"))
+    {
+        blob = data;
+    }
+    else
+    {
+        // The document, after an optional byte order mark and white space.
+        size_t start = startsWith (data, "\xef\xbb\xbf") ? 3 : 0;
+        const auto* bytes = static_cast<const char*> (data.getData());
+        while (start < data.getSize() && juce::CharacterFunctions::isWhitespace (bytes[start]))
+            ++start;
+
+        if (start >= data.getSize() || bytes[start] != '<')
+            return Status::io (quoted + " is not a Vantrel state file (neither a host's saved state nor an XML state document)");
+
+        blob = wrapDocument (bytes + start, data.getSize() - start);
+    }
+
+    const auto xml = zep::readStateBlob (blob.getData(), static_cast<int> (std::min<size_t> (blob.getSize(), 0x7fffffff)));
+
+    if (xml == nullptr)
+        return Status::io (startsWith (data, "VC2!") ? quoted + " is a Vantrel state file whose contents are damaged"
+                                                     : quoted + " is not a well-formed XML state document");
+
+    if (! xml->hasTagName ("ZEPSTATE") && ! xml->hasTagName ("PARAMETERS"))
+        return Status::io (quoted + " holds a <" + xml->getTagName()
+                           + "> document, not a Vantrel state (its root is <ZEPSTATE>, or <PARAMETERS> for the parameters alone)");
+
+    if (auto status = checkParameters (*xml, parameters, quoted, warnings); ! status.ok())
+        return status;
+
+    state = std::move (blob);
+    return Status::success();
+}
+
+bool isXmlStateName (const juce::File& file)
+{
+    return file.hasFileExtension ("xml");
+}
+
+Status writeStateFile (juce::AudioProcessor& processor, const PendingFile& file)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+
+    if (! isXmlStateName (file.target()))
+        return file.write (blob);
+
+    const auto xml = zep::readStateBlob (blob.getData(), static_cast<int> (blob.getSize()));
+    if (xml == nullptr)
+        return Status::io ("cannot write '" + file.target().getFullPathName() + "': the processor's state is not a document");
+
+    const auto text = xml->toString(); // indented, with the XML declaration
+    return file.write (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
+}
+
+} // namespace vrender
