@@ -6,8 +6,8 @@
 // applied reduction as a check of the operating point.
 //
 //   time:          build/bench/processor_bench
-//   instructions:  valgrind --tool=callgrind --toggle-collect='*runFixed*' \
-//                      build/bench/processor_bench --callgrind BLOCK [silence]
+//   instructions:  valgrind --tool=callgrind --toggle-collect='*runFixed*'
+//                      build/bench/processor_bench --callgrind BLOCK [silence]  (one command line)
 //                  (instructions per frame = the collected total / kFixedFrames; scripts/bench.sh does this)
 
 #include "product/CompressorProduct.h"
