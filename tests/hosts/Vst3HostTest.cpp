@@ -311,19 +311,21 @@ juce::AudioBuffer<float> renderWithVantrelRender (const juce::AudioBuffer<float>
     return output;
 }
 
-// The same settings on both sides, each in the parameter's own units and normalised for the host.
+// The same settings on both sides: as vantrel-render's --set writes them (the
+// plug-in's own text forms), and normalised for the host.
 struct Setting
 {
     const char* id;
     const char* name;
     int occurrence;
-    float value, normalised;
+    const char* text;
+    float normalised;
 };
 
 const Setting kSettings[] = {
-    { "fetInput", "INPUT", 0, 12.0f, 36.0f / 60.0f },   { "attack", "ATTACK", 0, 6.0f, 5.0f / 6.0f },
-    { "release", "RELEASE", 0, 2.0f, 1.0f / 6.0f },     { "ratio", "RATIO", 0, 4.0f, 1.0f },
-    { "mix", "MIX", 0, 0.5f, 0.5f },                    { "outputTrimDb", "OUTPUT", 1, -6.0f, 18.0f / 48.0f },
+    { "fetInput", "INPUT", 0, "12", 36.0f / 60.0f },  { "attack", "ATTACK", 0, "6", 5.0f / 6.0f },
+    { "release", "RELEASE", 0, "2", 1.0f / 6.0f },    { "ratio", "RATIO", 0, "ALL", 1.0f },
+    { "mix", "MIX", 0, "50", 0.5f },                  { "outputTrimDb", "OUTPUT", 1, "-6", 18.0f / 48.0f },
 };
 
 void expectHostedMatchesVantrelRender (const juce::AudioChannelSet& layout)
@@ -333,7 +335,7 @@ void expectHostedMatchesVantrelRender (const juce::AudioChannelSet& layout)
 
     juce::StringArray renderSettings;
     for (const auto& setting : kSettings)
-        renderSettings.addArray ({ "--set", juce::String (setting.id) + "=" + juce::String (setting.value) });
+        renderSettings.addArray ({ "--set", juce::String (setting.id) + "=" + setting.text });
     const auto reference = renderWithVantrelRender (input, renderSettings);
     ASSERT_EQ (reference.getNumChannels(), channels);
     ASSERT_EQ (reference.getNumSamples(), input.getNumSamples());
