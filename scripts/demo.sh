@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The demonstration that `make demo` runs after building: writes a synthesised
 # drum-and-bass loop, renders it through a few factory presets with a level plot
-# each (into demo/, which git ignores), installs the plug-ins into the user's
-# plug-in folders (as `make install` does), and says where everything is.
+# each, draws the compressor's static curves and step response (all into demo/,
+# which git ignores), installs the plug-ins into the user's plug-in folders (as
+# `make install` does), and says where everything is.
 #
 # Usage: scripts/demo.sh [BUILD_DIR]     (default: build; CONFIG=Debug etc. if not Release)
 
@@ -43,6 +44,15 @@ for preset in "${presets[@]}"; do
     renders+=("$demo/$slug.wav" "$demo/$slug.png")
 done
 
+echo
+echo "== Pictures of the compressor"
+curves=$demo/curve-ratios.png
+step=$demo/step-response.png
+"$render" --curve "$curves" --curve-compare ratio --quiet
+"$render" --step "$step" --quiet
+echo "$curves  (static curves of the five ratios)"
+echo "$step  (gain reduction for a level step: attack and release)"
+
 # Install for this user, where hosts look for plug-ins (the same as `make install`).
 echo
 echo "== Installing for $(id -un) (remove with 'make uninstall')"
@@ -55,4 +65,6 @@ for ((i = 0; i < ${#renders[@]}; i += 2)); do
     echo "render:   ${renders[i]}"
     echo "plot:     ${renders[i + 1]}"
 done
+echo "curves:   $curves"
+echo "step:     $step"
 echo "renderer: $render --help"

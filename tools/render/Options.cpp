@@ -146,7 +146,7 @@ namespace
         const auto type = fileTypeFor (options.output);
         if (type == FileType::unknown)
             return Status::usage ("OUT '" + positional[1] + "': unknown output type '" + options.output.getFileExtension()
-                                  + "' (use .wav, .aif, .aiff, .flac or .ogg)");
+                                  + "' (use .wav, .aif, .aiff, .flac or .ogg; to render into a folder, use -o FOLDER)");
 
         if (bitsFor (type, options.sampleFormat) == 0)
             return Status::usage (type == FileType::ogg ? juce::String ("--bits: Ogg Vorbis takes no bit depth; use --quality 0..10")

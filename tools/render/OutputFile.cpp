@@ -1,5 +1,6 @@
 #include "tools/render/OutputFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -67,12 +68,21 @@ Status checkOutputPath (const juce::File& file, const juce::String& label)
     return Status::success();
 }
 
+namespace
+{
+    // "12ab-3": this process and a count, so that renders on several threads never pick the same name.
+    juce::String temporarySuffix()
+    {
+        static std::atomic<juce::uint32> count { 0 };
+        return juce::String::toHexString (static_cast<int> (::getpid())) + "-" + juce::String (count.fetch_add (1));
+    }
+} // namespace
+
 PendingFile::PendingFile (const juce::File& target)
     : targetFile (target),
       destinationFile (followLinks (target)),
       temporaryFile (destinationFile.getParentDirectory().getNonexistentChildFile (
-          "." + destinationFile.getFileNameWithoutExtension() + ".partial-" + juce::String::toHexString (juce::Random().nextInt()),
-          destinationFile.getFileExtension(), false))
+          "." + destinationFile.getFileNameWithoutExtension() + ".partial-" + temporarySuffix(), destinationFile.getFileExtension(), false))
 {
 }
 

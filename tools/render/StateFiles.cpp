@@ -139,7 +139,9 @@ Status writeStateFile (juce::AudioProcessor& processor, const PendingFile& file)
     if (xml == nullptr)
         return Status::io ("cannot write '" + file.target().getFullPathName() + "': the processor's state is not a document");
 
-    const auto text = xml->toString(); // indented, with the XML declaration
+    juce::XmlElement::TextFormat format; // indented, with the XML declaration
+    format.lineWrapLength = 1000;        // an element's attributes on its own line
+    const auto text = xml->toString (format);
     return file.write (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 

@@ -132,10 +132,11 @@ juce::Image drawStepChart (const StepResponse& r, const juce::String& title, con
 
     const auto shortLabel = "after " + juce::String (r.steps.shortBurstSeconds, 1) + " s: " + secondsText (releaseShort) + " to 10 %";
     const auto longLabel = "after " + juce::String (r.steps.longBurstSeconds, 1) + " s: " + secondsText (releaseLong) + " to 10 %";
-    columnsOf (r, r.shortBurstEnd(), r.shortBurstEnd() + releaseWindow, static_cast<int> (releaseFrame.area.getWidth()), 1.0, xs, ys);
-    drawSeries (g, releaseFrame, xs, ys, seriesColour (1), 2.0f, true);
+    // The long burst's release first, the short one's dashed on top: where they are the same, both show.
     columnsOf (r, r.longBurstEnd(), r.longBurstEnd() + releaseWindow, static_cast<int> (releaseFrame.area.getWidth()), 1.0, xs, ys);
     drawSeries (g, releaseFrame, xs, ys, seriesColour (0), 2.0f);
+    columnsOf (r, r.shortBurstEnd(), r.shortBurstEnd() + releaseWindow, static_cast<int> (releaseFrame.area.getWidth()), 1.0, xs, ys);
+    drawSeries (g, releaseFrame, xs, ys, seriesColour (1), 2.0f, true);
 
     drawLegend (g, { { shortLabel, seriesColour (1), true }, { longLabel, seriesColour (0) } },
                 { releaseFrame.area.getRight() - 300.0f, releaseFrame.area.getBottom() - 52.0f });
