@@ -4,6 +4,7 @@
 #include "product/panel/ChassisImage.h"
 #include "product/panel/PanelLaws.h"
 
+#include <cmath>
 #include <set>
 
 namespace vt
@@ -11,20 +12,28 @@ namespace vt
 
 Sprite Sprite::trimmed (const juce::Image& full, const juce::Image& source)
 {
-    if (! full.isValid() || ! full.hasAlphaChannel())
+    if (! full.isValid() || full.getFormat() != juce::Image::ARGB)
         return { full, {}, source };
 
+    // The bounds of the pixels with any alpha, read straight from the 32-bit pixels.
     const juce::Image::BitmapData data (full, juce::Image::BitmapData::readOnly);
     int left = data.width, right = -1, top = data.height, bottom = -1;
     for (int y = 0; y < data.height; ++y)
-        for (int x = 0; x < data.width; ++x)
-            if (data.getPixelColour (x, y).getAlpha() != 0)
-            {
-                left = juce::jmin (left, x);
-                right = juce::jmax (right, x);
-                top = juce::jmin (top, y);
-                bottom = juce::jmax (bottom, y);
-            }
+    {
+        const auto* row = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (y));
+        int first = 0;
+        while (first < data.width && row[first].getAlpha() == 0)
+            ++first;
+        if (first == data.width)
+            continue;
+        int last = data.width - 1;
+        while (row[last].getAlpha() == 0)
+            --last;
+        left = juce::jmin (left, first);
+        right = juce::jmax (right, last);
+        top = juce::jmin (top, y);
+        bottom = y;
+    }
 
     if (right < 0) // nothing visible: keep a transparent pixel rather than nothing
         return { full.getClippedImage ({ 0, 0, 1, 1 }), {}, source };
@@ -43,15 +52,25 @@ namespace
 
         const juce::Image::BitmapData data (spill, juce::Image::BitmapData::readOnly);
         const float cx = static_cast<float> (data.width) / 2.0f, cy = static_cast<float> (data.height) / 2.0f;
-        float radius = 0.0f;
+        float radiusSquared = 0.0f;
         for (int y = 0; y < data.height; ++y)
+        {
+            // Any non-zero colour byte counts as light (the alpha byte, if any, is 255 throughout).
+            const auto* row = data.getLinePointer (y);
+            const float dy = static_cast<float> (y) + 0.5f - cy;
             for (int x = 0; x < data.width; ++x)
             {
-                const auto c = data.getPixelColour (x, y);
-                if ((c.getRed() | c.getGreen() | c.getBlue()) != 0)
-                    radius = juce::jmax (radius, juce::Point<float> (cx, cy).getDistanceFrom ({ static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f }));
+                const auto* pixel = row + x * data.pixelStride;
+                const bool lit = data.pixelFormat == juce::Image::RGB ? (pixel[0] | pixel[1] | pixel[2]) != 0
+                                                                       : (reinterpret_cast<const juce::PixelARGB*> (pixel)->getNativeARGB() & 0xffffffu) != 0;
+                if (lit)
+                {
+                    const float dx = static_cast<float> (x) + 0.5f - cx;
+                    radiusSquared = juce::jmax (radiusSquared, dx * dx + dy * dy);
+                }
             }
-        return radius;
+        }
+        return std::sqrt (radiusSquared);
     }
 } // namespace
 

@@ -26,35 +26,37 @@ namespace
 
     bool isWhole (float x) noexcept { return x == std::floor (x); }
 
-    // Draws `image` onto a freshly cleared layer: a plain copy of the rows when it
-    // lands pixel for pixel (what drawing it over transparent black gives exactly),
-    // otherwise through the renderer.
-    void drawOntoClearLayer (juce::Image& layer, const juce::Image& image, const juce::AffineTransform& placement)
+    // Puts the background on the layer as its first picture: a plain copy of the
+    // rows where it lands pixel for pixel (exactly what drawing it over transparent
+    // black gives), otherwise drawn by the renderer. The layer is cleared first
+    // unless it is clear already or the copy covers all of it.
+    void putBackground (juce::Image& layer, bool layerIsClear, const juce::Image& image, const juce::AffineTransform& t)
     {
+        const bool pixelForPixel = image.isValid() && image.getFormat() == juce::Image::ARGB && t.mat00 == 1.0f && t.mat11 == 1.0f
+                                   && t.mat01 == 0.0f && t.mat10 == 0.0f && isWhole (t.mat02) && isWhole (t.mat12);
+        const int dx = pixelForPixel ? static_cast<int> (t.mat02) : 0;
+        const int dy = pixelForPixel ? static_cast<int> (t.mat12) : 0;
+        const auto copied = pixelForPixel ? image.getBounds().translated (dx, dy).getIntersection (layer.getBounds()) : juce::Rectangle<int>();
+
+        if (! layerIsClear && copied != layer.getBounds())
+            layer.clear (layer.getBounds());
+
         if (! image.isValid())
             return;
 
-        const auto& t = placement;
-        const bool pixelForPixel = t.mat00 == 1.0f && t.mat11 == 1.0f && t.mat01 == 0.0f && t.mat10 == 0.0f && isWhole (t.mat02)
-                                   && isWhole (t.mat12) && image.getFormat() == juce::Image::ARGB;
         if (! pixelForPixel)
         {
             juce::Graphics g (layer);
             g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-            g.drawImageTransformed (image, placement);
+            g.drawImageTransformed (image, t);
             return;
         }
 
-        const int dx = static_cast<int> (t.mat02), dy = static_cast<int> (t.mat12);
-        const auto area = image.getBounds().translated (dx, dy).getIntersection (layer.getBounds());
-        if (area.isEmpty())
-            return;
-
         const juce::Image::BitmapData dst (layer, juce::Image::BitmapData::writeOnly);
         const juce::Image::BitmapData src (image, juce::Image::BitmapData::readOnly);
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            std::memcpy (dst.getPixelPointer (area.getX(), y), src.getPixelPointer (area.getX() - dx, y - dy),
-                         static_cast<size_t> (area.getWidth()) * 4u);
+        for (int y = copied.getY(); y < copied.getBottom(); ++y)
+            std::memcpy (dst.getPixelPointer (copied.getX(), y), src.getPixelPointer (copied.getX() - dx, y - dy),
+                         static_cast<size_t> (copied.getWidth()) * 4u);
     }
 
     juce::AffineTransform placedAt (float k, float x, float y)
@@ -96,11 +98,9 @@ void PanelPainter::paint (juce::Graphics& g, int width, int height, const PanelF
     if (! (layerFits && staticKey == key))
     {
         staticKey = key;
-        if (layerFits)
-            staticLayer.clear (staticLayer.getBounds());
-        else
+        if (! layerFits)
             staticLayer = newArgbImage (layerWidth, layerHeight, true);
-        renderStaticLayer (pixelScale, width, height, frame);
+        renderStaticLayer (pixelScale, width, height, frame, ! layerFits);
     }
 
     {
@@ -116,7 +116,7 @@ void PanelPainter::paint (juce::Graphics& g, int width, int height, const PanelF
     drawOverlay (g, frame);
 }
 
-void PanelPainter::renderStaticLayer (float pixelScale, int width, int height, const PanelFrame& frame)
+void PanelPainter::renderStaticLayer (float pixelScale, int width, int height, const PanelFrame& frame, bool layerIsClear)
 {
     ++renders;
     const auto design = DesignTransform::forSize (width, height);
@@ -130,7 +130,7 @@ void PanelPainter::renderStaticLayer (float pixelScale, int width, int height, c
         brightness[i] = knobBrightness (frame.knobs[i], chassis::kKnobs[i].nominal);
     }
 
-    drawOntoClearLayer (staticLayer, images->background, placedAt (k, 0.0f, 0.0f).followedBy (designToLayer));
+    putBackground (staticLayer, layerIsClear, images->background, placedAt (k, 0.0f, 0.0f).followedBy (designToLayer));
 
     {
         juce::Graphics g (staticLayer);
@@ -189,40 +189,58 @@ void PanelPainter::drawSpill (int knob, const juce::AffineTransform& designToLay
     float cx = spec.centreX, cy = spec.centreY;
     designToLayer.transformPoint (cx, cy);
 
-    const int n = static_cast<int> (std::ceil (pixelScale * designScale * spec.spillSize)) + 2;
-    if (! spillScratch.isValid() || spillScratch.getWidth() < n || spillScratch.getHeight() < n)
-        spillScratch = newArgbImage (n, n, false);
-
-    const int ix = static_cast<int> (std::floor (cx - static_cast<float> (n) / 2.0f));
-    const int iy = static_cast<int> (std::floor (cy - static_cast<float> (n) / 2.0f));
-
+    auto& light = spillLights[knob];
+    const std::array<float, 5> key { angle, pixelScale, designScale, cx, cy };
+    if (! light.image.isValid() || light.key != key)
     {
-        // The spill centred on the knob at the layer's resolution, turned with the pointer.
-        juce::Graphics g (spillScratch);
-        g.fillAll (juce::Colours::black);
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        const float k = images->hiRes ? 0.5f : 1.0f;
-        const float half = spec.spillSize / 2.0f;
+        light.key = key;
 
-        // Outside its light radius the picture is black on black: leave those pixels
-        // out (two pixels of margin cover the filter's reach).
+        // The n x n square centred on the knob that holds its whole spill picture.
+        const int n = static_cast<int> (std::ceil (pixelScale * designScale * spec.spillSize)) + 2;
+        const int ix = static_cast<int> (std::floor (cx - static_cast<float> (n) / 2.0f));
+        const int iy = static_cast<int> (std::floor (cy - static_cast<float> (n) / 2.0f));
+
+        // Outside its light radius the picture is black, which the blend would add
+        // as nothing: only the square around the lit disc (two pixels wider, for the
+        // filter's reach) is kept.
+        const float k = images->hiRes ? 0.5f : 1.0f;
         const juce::Point<float> centre (cx - static_cast<float> (ix), cy - static_cast<float> (iy));
         const float radius = (images->knobs[knob].spillRadius + 2.0f) * k * pixelScale * designScale;
-        juce::Path lit;
-        lit.addEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre));
-        g.reduceClipRegion (lit);
+        const auto disc = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
+        const auto lit = disc.getSmallestIntegerContainer().getIntersection ({ 0, 0, n, n });
+        if (lit.isEmpty())
+        {
+            light.image = {};
+            return;
+        }
 
+        if (light.image.getBounds() != lit.withZeroOrigin())
+            light.image = newArgbImage (lit.getWidth(), lit.getHeight(), false);
+        light.origin = { ix + lit.getX(), iy + lit.getY() };
+
+        // The spill centred on the knob at the layer's resolution, turned with the pointer.
+        const auto shift = -lit.getPosition().toFloat();
+        juce::Graphics g (light.image);
+        g.fillAll (juce::Colours::black);
+        juce::Path litDisc;
+        litDisc.addEllipse (disc + shift);
+        g.reduceClipRegion (litDisc);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        const float half = spec.spillSize / 2.0f;
         g.drawImageTransformed (spill, juce::AffineTransform::scale (k)
                                            .rotated (juce::degreesToRadians (angle), half, half)
                                            .translated (-half, -half)
                                            .scaled (pixelScale * designScale)
-                                           .translated (cx - static_cast<float> (ix), cy - static_cast<float> (iy)));
+                                           .translated (centre + shift));
     }
+
+    if (! light.image.isValid())
+        return;
 
     const int gain = juce::jlimit (0, 256, roundHalfEven (brightness * 256.0f));
     const juce::Image::BitmapData layer (staticLayer, juce::Image::BitmapData::readWrite);
-    const juce::Image::BitmapData light (spillScratch, juce::Image::BitmapData::readOnly);
-    screenBlend (layer, light, ix, iy, n, gain);
+    const juce::Image::BitmapData lightData (light.image, juce::Image::BitmapData::readOnly);
+    screenBlend (layer, lightData, light.origin.x, light.origin.y, light.image.getBounds(), gain);
 }
 
 void PanelPainter::drawOverlay (juce::Graphics& g, const PanelFrame& frame)
@@ -249,9 +267,14 @@ void PanelPainter::drawOverlay (juce::Graphics& g, const PanelFrame& frame)
 std::size_t PanelPainter::heldBytes() const
 {
     std::size_t bytes = images.has_value() ? images->pixelBytes() : 0;
-    for (const auto* layer : { &staticLayer, &spillScratch })
-        if (layer->isValid())
-            bytes += static_cast<std::size_t> (layer->getWidth()) * static_cast<std::size_t> (layer->getHeight()) * 4u;
+    auto add = [&bytes] (const juce::Image& layer)
+    {
+        if (layer.isValid())
+            bytes += static_cast<std::size_t> (layer.getWidth()) * static_cast<std::size_t> (layer.getHeight()) * 4u;
+    };
+    add (staticLayer);
+    for (const auto& light : spillLights)
+        add (light.image);
     return bytes;
 }
 

@@ -44,13 +44,24 @@ public:
 private:
     using StaticKey = std::array<float, 10>;
 
-    void renderStaticLayer (float pixelScale, int width, int height, const PanelFrame& frame);
+    void renderStaticLayer (float pixelScale, int width, int height, const PanelFrame& frame, bool layerIsClear);
     void drawSpill (int knob, const juce::AffineTransform& designToLayer, float pixelScale, float designScale, float angle, float brightness);
     void drawOverlay (juce::Graphics& g, const PanelFrame& frame);
 
+    /** One knob's light, turned and placed at the layer's resolution, black
+        outside its lit disc. Kept per knob rather than in one shared scratch
+        image, so that while a knob is dragged only its own light is turned again
+        (turning the five lights was over half of a 2x render). */
+    struct SpillLight
+    {
+        juce::Image image;
+        juce::Point<int> origin;     // its top-left pixel on the static layer
+        std::array<float, 5> key {}; // angle, pixel scale, design scale, knob centre on the layer
+    };
+
     std::optional<PanelImages> images;
     juce::Image staticLayer;
-    juce::Image spillScratch;
+    SpillLight spillLights[5];
     std::optional<StaticKey> staticKey;
     int renders = 0;
 };

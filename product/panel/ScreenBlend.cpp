@@ -48,7 +48,8 @@ namespace
     }
 } // namespace
 
-void screenBlend (const juce::Image::BitmapData& dst, const juce::Image::BitmapData& src, int ix, int iy, int n, int gain) noexcept
+void screenBlend (const juce::Image::BitmapData& dst, const juce::Image::BitmapData& src, int ix, int iy,
+                  juce::Rectangle<int> srcArea, int gain) noexcept
 {
     // Both sides must be 32-bit pixels (the layer and the scratch are made so).
     if (dst.pixelStride != 4 || src.pixelStride != 4)
@@ -57,9 +58,9 @@ void screenBlend (const juce::Image::BitmapData& dst, const juce::Image::BitmapD
         return;
     }
 
-    const auto region = juce::Rectangle<int> (ix, iy, n, n)
-                            .getIntersection ({ 0, 0, dst.width, dst.height })
-                            .getIntersection ({ ix, iy, src.width, src.height });
+    const auto region = srcArea.getIntersection ({ 0, 0, src.width, src.height })
+                            .translated (ix, iy)
+                            .getIntersection ({ 0, 0, dst.width, dst.height });
     if (region.isEmpty())
         return;
 

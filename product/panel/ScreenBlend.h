@@ -30,9 +30,10 @@ inline std::uint32_t screenBlendPixel (std::uint32_t dst, std::uint32_t src, int
 
 /** Screen-blends the spill picture `src` into `dst` (both 32-bit ARGB, `dst`
     premultiplied) at brightness gain/256 (0...256). `src` pixel (0, 0) lies on `dst`
-    pixel (ix, iy); the blended region is the n x n square there, clipped to `dst`.
-    Processes four pixels at a time where the row allows; the result equals
-    screenBlendPixel on every pixel. */
-void screenBlend (const juce::Image::BitmapData& dst, const juce::Image::BitmapData& src, int ix, int iy, int n, int gain) noexcept;
+    pixel (ix, iy); the blended region is `srcArea` (in `src` pixels) placed there,
+    clipped to both images. Processes four pixels at a time where the row allows;
+    the result equals screenBlendPixel on every pixel. */
+void screenBlend (const juce::Image::BitmapData& dst, const juce::Image::BitmapData& src, int ix, int iy,
+                  juce::Rectangle<int> srcArea, int gain) noexcept;
 
 } // namespace vt

@@ -60,11 +60,11 @@ juce::PixelARGB expectedBlend (juce::PixelARGB d, juce::PixelARGB s, int gain)
     return out;
 }
 
-void blend (juce::Image& layer, const juce::Image& spill, int ix, int iy, int n, int gain)
+void blend (juce::Image& layer, const juce::Image& spill, int ix, int iy, juce::Rectangle<int> area, int gain)
 {
     const juce::Image::BitmapData dst (layer, juce::Image::BitmapData::readWrite);
     const juce::Image::BitmapData src (spill, juce::Image::BitmapData::readOnly);
-    vt::screenBlend (dst, src, ix, iy, n, gain);
+    vt::screenBlend (dst, src, ix, iy, area, gain);
 }
 } // namespace
 
@@ -72,14 +72,16 @@ TEST (ScreenBlend, MatchesThePerPixelFormulaInsideTheSquareAndTouchesNothingElse
 {
     juce::Random random (42);
 
-    struct Case { int layerW, layerH, ix, iy, n, gain; };
+    struct Case { int layerW, layerH, ix, iy, n, gain; juce::Rectangle<int> area; };
     const Case cases[] = {
-        { 13, 9, 2, 1, 7, 141 },     // odd widths: four at a time plus a tail of three
-        { 16, 16, 0, 0, 16, 256 },   // whole rows of fours at full gain
-        { 11, 7, -3, -2, 9, 200 },   // square hanging over the top-left corner
-        { 11, 7, 6, 4, 9, 77 },      // ... and over the bottom-right corner
-        { 9, 5, 1, 1, 3, 0 },        // zero gain changes nothing
-        { 8, 8, 20, 20, 4, 256 },    // entirely outside
+        { 13, 9, 2, 1, 7, 141, { 0, 0, 7, 7 } },     // odd widths: four at a time plus a tail of three
+        { 16, 16, 0, 0, 16, 256, { 0, 0, 16, 16 } }, // whole rows of fours at full gain
+        { 11, 7, -3, -2, 9, 200, { 0, 0, 9, 9 } },   // square hanging over the top-left corner
+        { 11, 7, 6, 4, 9, 77, { 0, 0, 9, 9 } },      // ... and over the bottom-right corner
+        { 14, 10, 1, 2, 9, 180, { 2, 1, 6, 5 } },    // part of the picture only
+        { 9, 5, 1, 1, 3, 0, { 0, 0, 3, 3 } },        // zero gain changes nothing
+        { 8, 8, 20, 20, 4, 256, { 0, 0, 4, 4 } },    // entirely outside
+        { 8, 8, 0, 0, 4, 256, { 2, 2, 9, 9 } },      // an area larger than the picture stops at its edge
     };
 
     for (const auto& c : cases)
@@ -87,9 +89,9 @@ TEST (ScreenBlend, MatchesThePerPixelFormulaInsideTheSquareAndTouchesNothingElse
         const auto before = syntheticLayer (c.layerW, c.layerH, random);
         const auto spill = syntheticSpill (c.n, c.n, random);
         auto layer = before.createCopy();
-        blend (layer, spill, c.ix, c.iy, c.n, c.gain);
+        blend (layer, spill, c.ix, c.iy, c.area, c.gain);
 
-        const juce::Rectangle<int> square (c.ix, c.iy, c.n, c.n);
+        const auto square = c.area.getIntersection ({ 0, 0, c.n, c.n }).translated (c.ix, c.iy);
         for (int y = 0; y < c.layerH; ++y)
             for (int x = 0; x < c.layerW; ++x)
             {
@@ -124,7 +126,7 @@ TEST (ScreenBlend, FullLightOnOpaqueBlackGivesTheLightAndWhiteStaysWhite)
         }
     }
 
-    blend (layer, spill, 0, 0, 6, 256);
+    blend (layer, spill, 0, 0, { 0, 0, 6, 1 }, 256);
     EXPECT_EQ (pixel (layer, 0, 0).getNativeARGB(), 0xfff08c46u); // gain 256 passes the light through unchanged
     EXPECT_EQ (pixel (layer, 4, 0).getNativeARGB(), 0xfff08c46u);
     EXPECT_EQ (pixel (layer, 5, 0).getNativeARGB(), 0xffffffffu); // a screen never darkens
