@@ -152,6 +152,37 @@ TEST (PanelPainter, OnlyTheArtworkIsDrawnAndTinySizesStillPaint)
     EXPECT_EQ (painter.staticLayerRenders(), before + 2);
 }
 
+TEST (PanelPainter, ARepaintAfterChangesDrawsWhatAFreshPainterDraws)
+{
+    // One painter carried through value, scale and size changes keeps caches (the
+    // static layer, each knob's turned light, the image set); every picture must
+    // equal a fresh painter's picture of the same frame.
+    struct Step { const char* what; float input, mix, pixelScale; int width, height; };
+    const Step steps[] = {
+        { "at rest", 0.4f, 1.0f, 1.0f, 720, 366 },
+        { "INPUT turned", 0.9f, 1.0f, 1.0f, 720, 366 },
+        { "MIX turned too", 0.9f, 0.2f, 1.0f, 720, 366 },
+        { "pixel scale 2", 0.9f, 0.2f, 2.0f, 720, 366 },
+        { "INPUT back at scale 2", 0.4f, 0.2f, 2.0f, 720, 366 },
+        { "back at scale 1", 0.4f, 0.2f, 1.0f, 720, 366 },
+        { "wider at the same scale: everything moves right", 0.4f, 0.2f, 1.0f, 1000, 366 },
+        { "wider and taller", 0.4f, 0.2f, 1.0f, 1000, 500 },
+        { "scale 1.25 by size", 0.1f, 0.6f, 1.0f, 900, 458 },
+    };
+
+    vt::PanelPainter carried;
+    for (const auto& step : steps)
+    {
+        auto frame = atRest();
+        frame.knobs[0] = step.input;
+        frame.knobs[4] = step.mix;
+        const auto kept = paintFrame (carried, frame, step.pixelScale, step.width, step.height);
+        vt::PanelPainter fresh;
+        const auto expected = paintFrame (fresh, frame, step.pixelScale, step.width, step.height);
+        EXPECT_EQ (countPixelsOffBy (kept, expected, 0), 0) << step.what;
+    }
+}
+
 TEST (PanelPainter, PanelAtRestMatchesTheReferenceRender)
 {
     // Set VANTREL_UPDATE_REFERENCE=1 to rewrite the reference after a deliberate change of the look.
