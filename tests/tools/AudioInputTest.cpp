@@ -8,6 +8,7 @@
 #include "tools/render/AudioInput.h"
 
 #include <cstdlib>
+#include <cstring>
 
 using namespace rendertest;
 
@@ -255,6 +256,15 @@ TEST_F (AudioInputTest, RefusalsSayWhatTheFileIsAndWhy)
         writeWavWithFormat (file ("adpcm.wav"), fmt, data, sizeof data);
     }
     writeAifc (file ("ulaw.aifc"), "ulaw", 100);
+    {
+        Bytes fmt; // written to a pipe: the data size is the placeholder 0xFFFFFFFF
+        fmt.u16 (1).u16 (1).u32 (8000).u32 (16000).u16 (2).u16 (16);
+        const char data[400] {};
+        writeWavWithFormat (file ("streamed.wav"), fmt, data, sizeof data);
+        auto bytes = contents (file ("streamed.wav"));
+        std::memset (static_cast<char*> (bytes.getData()) + 40, 0xff, 4); // the "data" chunk's size
+        file ("streamed.wav").replaceWithData (bytes.getData(), bytes.getSize());
+    }
 
     // Cut short, as by an interrupted copy: the first part of each file only.
     writeAudio (file ("cut.wav"), signal, 48000.0, 24, "wav");
@@ -281,6 +291,7 @@ TEST_F (AudioInputTest, RefusalsSayWhatTheFileIsAndWhy)
         { "cut.wav", "cut short: its header announces 1.000 s" },
         { "cut.aiff", "cut short" },
         { "cut.flac", "cut short" },
+        { "streamed.wav", "gives no length" },
         { "missing.wav", "no such file" },
     };
 

@@ -79,6 +79,12 @@ namespace
         }
 
         // What the reader will deliver must be in the file, or the end would be silence.
+        if (input.reader->lengthInSamples > header.framesPresent() && header.lengthUnknown)
+        {
+            status = Status::io (what + " whose header gives no length (it was written as a stream and never finished); "
+                                        "let a tool rewrite it, e.g. sox IN.wav OUT.wav");
+            return {};
+        }
         if (input.reader->lengthInSamples > header.framesPresent())
         {
             status = Status::io (cutShort (what, input.reader->lengthInSamples, header.framesPresent(), header.sampleRate));

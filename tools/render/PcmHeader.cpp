@@ -189,6 +189,7 @@ PcmHeader readWavHeader (juce::InputStream& in)
             h.hasData = true;
             h.dataOffset = body;
             h.dataBytes = (rf64 && size == 0xFFFFFFFFu) ? rf64DataSize : size;
+            h.lengthUnknown = ! rf64 && size == 0xFFFFFFFFu;
             break; // the audio is what matters; chunks after it are metadata
         }
 

@@ -25,6 +25,9 @@ struct PcmHeader
     juce::int64 dataOffset = 0;    // first byte of the audio
     juce::uint64 dataBytes = 0;    // as the header announces it
     juce::int64 streamLength = 0;  // the bytes that are really there
+    /** The size field holds the placeholder a writer leaves when it streams the file and
+        never comes back to fill it in (0xFFFFFFFF): the header gives no length at all. */
+    bool lengthUnknown = false;
 
     /** Frames the header announces, and the whole frames the stream really holds after dataOffset. */
     juce::int64 announcedFrames() const noexcept;
