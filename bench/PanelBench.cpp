@@ -2,10 +2,11 @@
 // a paint that re-renders the static layer (every value change while a knob is
 // dragged), a meter movement (the overlay, clipped to the meter as the panel's
 // timer repaints it), and opening the editor up to its first paint. Each figure is
-// the median of the individual paints; the memory held in decoded images and
-// layers after a 2x paint is printed as a counter.
+// the median of the individual paints (median_ms); the memory the panel holds in
+// decoded images and in its layers is printed with the static-layer figures.
 
 #include "product/CompressorProduct.h"
+#include "product/panel/PanelImages.h"
 #include "product/panel/PanelProbe.h"
 #include "shell/Processor.h"
 
@@ -86,7 +87,12 @@ void staticLayerRender (benchmark::State& state)
 
     if (rig.probe->staticLayerRenders() < static_cast<int> (state.iterations()))
         state.SkipWithError ("the static layer was not rendered on every step");
-    state.counters["held_MB"] = static_cast<double> (rig.probe->heldBytes()) / 1.0e6;
+    // What the panel holds: the decoded images of the density in use, then its layers.
+    const auto held = static_cast<double> (rig.probe->heldBytes());
+    const auto images = static_cast<double> (vt::PanelImages::load (rig.pixelScale > 1.0f).pixelBytes());
+    state.counters["held_MB"] = held / 1.0e6;
+    state.counters["images_MB"] = images / 1.0e6;
+    state.counters["layers_MB"] = (held - images) / 1.0e6;
 }
 BENCHMARK (staticLayerRender)->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMillisecond);
 
