@@ -62,15 +62,20 @@ juce::Image drawCurveChart (const std::vector<CurveSeries>& series, const juce::
             gr.push_back (-p.reductionDb);
         }
 
-        const auto colour = series.size() == 1 ? seriesColour (0) : seriesColour (i);
-        drawSeries (g, transfer, xs, out, colour, 2.2f);
-        drawSeries (g, reduction, xs, gr, colour, 2.2f);
+        // Past the palette's eight colours, the lines are dashed so that no two look alike.
+        const auto colour = seriesColour (i);
+        const bool dashed = (i / 8) % 2 == 1;
+        drawSeries (g, transfer, xs, out, colour, 2.2f, dashed);
+        drawSeries (g, reduction, xs, gr, colour, 2.2f, dashed);
         if (series[i].label.isNotEmpty())
-            legend.push_back ({ series[i].label, colour });
+            legend.push_back ({ series[i].label, colour, dashed });
     }
 
+    // The legend goes where the curves seldom are: low in the reduction panel, left of
+    // the knees (below them there is no reduction to draw).
     legend.push_back ({ "1:1 (no change)", kAxis, true });
-    drawLegend (g, legend, { transfer.area.getX() + 10.0f, transfer.area.getY() + 10.0f });
+    const float legendHeight = 18.0f * static_cast<float> (legend.size()) + 10.0f;
+    drawLegend (g, legend, { reduction.area.getX() + 10.0f, reduction.area.getBottom() - legendHeight - 10.0f });
 
     return image;
 }

@@ -101,6 +101,17 @@ namespace
         return pending.commit();
     }
 
+    // What else was set when presets are compared (the preset itself is each curve's).
+    juce::String presetComparisonExtras (const Options& options)
+    {
+        juce::StringArray parts;
+        if (options.stateIn != juce::File())
+            parts.add ("state " + options.stateIn.getFileName());
+        for (const auto& setting : options.settings)
+            parts.add (setting.argument);
+        return parts.isEmpty() ? juce::String() : " (" + parts.joinIntoString (", ") + ")";
+    }
+
     juce::String settingsTitle (const Settings& settings)
     {
         return "Vantrel: " + settings.description;
@@ -134,8 +145,11 @@ Status drawPictures (const Options& options, const Settings& settings)
         for (const auto& variant : variants)
             series.push_back ({ variant.label, measureCurve (variant.settings) });
 
-        const auto title = settingsTitle (settings) + (options.compare.kind == CurveCompare::Kind::none ? juce::String()
-                                                                                                         : ", compared by " + options.compare.argument);
+        auto title = settingsTitle (settings) + ", compared by " + options.compare.argument;
+        if (options.compare.kind == CurveCompare::Kind::none)
+            title = settingsTitle (settings);
+        else if (options.compare.kind == CurveCompare::Kind::presets)
+            title = "Vantrel: the factory presets compared" + presetComparisonExtras (options);
         const auto subtitle = juce::String ("Static curve: a steady 1 kHz sine at each level, measured after 0.6 s; "
                                             "output as the peak of a sine of equal power; 48 kHz, stereo");
         if (auto status = writePicture (drawCurveChart (series, title, subtitle), options.curve, "--curve"); ! status.ok())
