@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace zep
@@ -230,6 +231,10 @@ namespace
             if (! name (tagName))
                 return false;
 
+            // A repeated attribute makes the document ill-formed; the parser would
+            // keep both, and the state would read one and save the other.
+            std::unordered_set<std::string_view> attributes;
+
             for (;;)
             {
                 const auto beforeSpace = pos;
@@ -250,7 +255,7 @@ namespace
                 }
 
                 std::string_view attribute;
-                if (pos == beforeSpace || ! name (attribute))
+                if (pos == beforeSpace || ! name (attribute) || ! attributes.insert (attribute).second)
                     return false;
 
                 skipSpace();

@@ -4,7 +4,7 @@
 // parser sees it. That parser can loop forever (a processing instruction followed
 // by text inside an element), recurses once per nesting level, decodes overlong
 // UTF-8 as markup, and expands document type entities. The check is a small
-// iterative reader of plain XML: elements with quoted attributes, text, the five
+// iterative reader of plain XML: elements with quoted, distinct attributes, text, the five
 // named and numeric character references, comments, CDATA, and an XML declaration
 // at the start. Everything this plug-in has ever saved has that shape.
 

@@ -417,6 +417,7 @@ TEST (StateBlob, DocumentsTheParserCannotReadSafelyAreRefused)
         { "unclosed root", R"(<PARAMETERS><PARAM id="gain" value="1"/>)" },
         { "mismatched close", R"(<PARAMETERS><PARAM id="gain" value="1"></X></PARAMETERS>)" },
         { "unquoted attribute", R"(<PARAMETERS><PARAM id=gain value="1"/></PARAMETERS>)" },
+        { "repeated attribute", R"(<PARAMETERS><PARAM id="gain" value="2" value="9"/></PARAMETERS>)" },
     };
 
     auto processor = makeProcessor (productWithPresets());
