@@ -20,7 +20,7 @@ CMAKE_FLAGS ?=
 PREFIX =
 INSTALL_TARGETS = Vantrel_VST3 Vantrel_LV2 Vantrel_Standalone vantrel-render
 TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests tools_tests plugin_tests \
-               realtime_tests \
+               concurrency_tests realtime_tests \
                $(INSTALL_TARGETS) vantrel-democlip hosts_vst3_tests
 
 .PHONY: help setup configure build test demo install uninstall bench artwork screenshots clean
