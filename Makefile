@@ -22,8 +22,10 @@ INSTALL_TARGETS = Vantrel_VST3 Vantrel_LV2 Vantrel_Standalone vantrel-render
 TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests tools_tests plugin_tests \
                concurrency_tests realtime_tests \
                $(INSTALL_TARGETS) vantrel-democlip hosts_vst3_tests
+# make test also runs the sanitizer builds (scripts/sanitize.sh); SANITIZE=0 skips them.
+SANITIZE ?= 1
 
-.PHONY: help setup configure build test demo install uninstall bench artwork screenshots clean
+.PHONY: help setup configure build test sanitize fuzz demo install uninstall bench artwork screenshots clean
 
 # Plain `make` lists the targets: every rule with a "## what it does" comment.
 .DEFAULT_GOAL := help
@@ -46,9 +48,19 @@ configure: setup ## configure the build (once; again when CMAKE_FLAGS are given)
 build: configure ## build everything: plug-ins, tools, tests, benchmarks
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: configure ## build and run the whole test suite
+test: configure ## build and run the whole test suite, then the sanitizer runs
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(TEST_TARGETS)
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+ifneq ($(SANITIZE),0)
+	@$(MAKE) --no-print-directory sanitize
+endif
+
+sanitize: setup ## the tests under ASan+UBSan with short fuzz runs, and the thread test under TSan
+	@JOBS=$(JOBS) bash scripts/sanitize.sh address
+	@JOBS=$(JOBS) bash scripts/sanitize.sh thread
+
+fuzz: setup ## run each fuzz target for FUZZ_SECONDS (default 300), corpus kept in build-asan/
+	@JOBS=$(JOBS) bash scripts/sanitize.sh fuzz
 
 demo: build ## build, install the plug-ins and render a demonstration into demo/
 	@bash scripts/demo.sh $(BUILD_DIR)
@@ -70,5 +82,5 @@ screenshots: configure ## render the editor and panel states into docs/ (editor-
 artwork: setup ## regenerate the panel images
 	@/usr/bin/python3 assets/generator/generate.py
 
-clean: ## remove the build directory
-	@rm -rf $(BUILD_DIR)
+clean: ## remove the build directories
+	@rm -rf $(BUILD_DIR) build-asan build-tsan
