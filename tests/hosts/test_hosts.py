@@ -334,8 +334,26 @@ class JalvTest(WorkspaceTest):
         clip = hostenv.make_test_clip(self.ws)
         reference_file = self.ws.path("reference.wav")
         run([hostenv.RENDER, clip, reference_file, "--preset", program, "--set", "fetInput=3",
-             "--block", "1024", "--quiet"])
+             "--block", "2048", "--quiet"])
 
+        # A run in which a client missed a cycle while the clip played (an xrun, on a busy
+        # machine) has lost audio and proves nothing: it is repeated, at most three times.
+        reference = hostenv.read_audio(reference_file)
+        for attempt in range(3):
+            recorded, clean = self.record_through_jalv(program, clip, attempt)
+            if clean:
+                break
+        else:
+            self.fail("every attempt had an xrun on the JACK server:\n" + self.ws.jack_server.output()[-2000:])
+
+        offset, difference = hostenv.aligned_difference(reference, recorded)
+        self.assertLessEqual(difference, 1.0e-6, "largest difference after aligning at frame %d" % offset)
+        self.assertGreater(float(np.max(np.abs(reference - hostenv.read_audio(clip)))), 0.1,
+                           "the settings change the sound, so the comparison shows that they reached the plug-in")
+
+    def record_through_jalv(self, program, clip, attempt):
+        """Plays the clip through jalv and records its output; also says whether no client
+        missed a cycle while the clip played."""
         name = hostenv.unique_name("vantrel")
         jalv = self.start_gtk_jalv(name, "-p", preset_uri(self.prefix, program), "-c", "fetInput=3")
         try:
@@ -344,25 +362,24 @@ class JalvTest(WorkspaceTest):
                              {"fetInput": 3, "fetOutput": 6, "attack": 5, "release": 5, "ratio": 1, "mix": 1,
                               "clean": 0, "inputTrimDb": 0, "outputTrimDb": 0})
 
-            recording = self.ws.path("recording.wav")
-            recorder = self.ws.start(["jack-record", "-p", name + ":audio_out_%d", "-t", "6", recording], "record")
-            hostenv.wait_until(lambda: re.search(r"^jack-record-\d+:in_2\n\s+%s:audio_out_2$" % re.escape(name),
-                                                 self.ws.jack_ports(connections=True), re.M),
+            recording = self.ws.path("recording-%d.wav" % attempt)
+            recorder = self.ws.start(["jack-record", "-p", name + ":audio_out_%d", "-t", "12", recording],
+                                     "record-%d" % attempt)
+            hostenv.wait_until(lambda: len(re.findall(r"^\s+%s:audio_out_\d$" % re.escape(name),
+                                                      self.ws.jack_ports(connections=True), re.M)) >= 2,
                                20, "jack-record to connect")
             # jack-play resamples through libsamplerate even at equal rates: the zero-order hold
             # converter (-c 3) passes the samples through unchanged (one frame late).
-            run(["jack-play", "-c", "3", clip], timeout=60,
-                env=dict(self.ws.env, JACK_PLAY_CONNECT_TO=name + ":audio_in_%d"))
-            recorder.process.wait(timeout=30)
+            xruns_before = self.ws.jack_xruns()
+            played = run(["jack-play", "-c", "3", clip], timeout=60,
+                         env=dict(self.ws.env, JACK_PLAY_CONNECT_TO=name + ":audio_in_%d"))
+            clean = self.ws.jack_xruns() == xruns_before
+            recorder.process.wait(timeout=60)
+            # jack-play and jack-record report when their disk threads fell behind (audio lost)
+            clean = clean and "late" not in played and "error" not in recorder.output()
         finally:
             jalv.stop()
-
-        reference = hostenv.read_audio(reference_file)
-        recorded = hostenv.read_audio(recording)
-        offset, difference = hostenv.aligned_difference(reference, recorded)
-        self.assertLessEqual(difference, 1.0e-6, "largest difference after aligning at frame %d" % offset)
-        self.assertGreater(float(np.max(np.abs(reference - hostenv.read_audio(clip)))), 0.1,
-                           "the settings change the sound, so the comparison shows that they reached the plug-in")
+        return hostenv.read_audio(recording), clean
 
 
 class ArdourVst3ScannerTest(WorkspaceTest):
