@@ -158,13 +158,14 @@ class Workspace:
         return self.env["DISPLAY"]
 
     def start_jack(self):
-        """jackd with the dummy backend at 48 kHz, 2048-frame blocks (room for clients on a busy
-        machine), under a unique server name; clients never start a server of their own."""
+        """jackd with the dummy backend at 48 kHz, 1024-frame blocks (jack-play's 4096-frame ring
+        buffer runs dry with larger ones), under a unique server name; clients never start a
+        server of their own."""
         require("jackd", "jack_wait")
         name = unique_name("vantrel-test")
         self.env["JACK_DEFAULT_SERVER"] = name
         self.env["JACK_NO_START_SERVER"] = "1"
-        server = self.start(["jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "2048"], "jackd")
+        server = self.start(["jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "1024"], "jackd")
         self.jack_server = server
         wait_until(lambda: subprocess.run(["jack_wait", "-c"], env=self.env, stdout=subprocess.PIPE,
                                           stderr=subprocess.STDOUT, text=True).stdout.startswith("running")
@@ -172,10 +173,6 @@ class Workspace:
         if not server.running():
             raise RuntimeError("jackd did not start:\n" + server.output())
         return name
-
-    def jack_xruns(self):
-        """How many times a client has missed its cycle (and so lost that cycle's audio)."""
-        return self.jack_server.output().count("JackEngine::XRun")
 
     def jack_ports(self, connections=False):
         args = ["jack_lsp", "-c"] if connections else ["jack_lsp"]
