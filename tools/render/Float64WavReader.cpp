@@ -8,14 +8,15 @@ namespace vrender
 Float64WavReader::Float64WavReader (juce::InputStream* stream, const PcmHeader& header)
     : juce::AudioFormatReader (stream, "WAV file"),
       dataOffset (header.dataOffset),
-      frameBytes (header.bytesPerFrame)
+      frameBytes (std::max (1, header.bytesPerFrame)),
+      framesPerRead (std::max (1, 65536 / frameBytes))
 {
     sampleRate = header.sampleRate;
     numChannels = static_cast<unsigned int> (header.channels);
     bitsPerSample = 32; // what the reader hands out: 32-bit floats
     usesFloatingPointData = true;
     lengthInSamples = header.announcedFrames();
-    block.malloc (static_cast<size_t> (frameBytes) * kFramesPerRead);
+    block.malloc (static_cast<size_t> (frameBytes) * static_cast<size_t> (framesPerRead));
 }
 
 bool Float64WavReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
@@ -33,7 +34,7 @@ bool Float64WavReader::readSamples (int* const* destChannels, int numDestChannel
 
     while (numSamples > 0)
     {
-        const int frames = std::min (numSamples, kFramesPerRead);
+        const int frames = std::min (numSamples, framesPerRead);
         const int wanted = frames * frameBytes;
         const int got = input->read (block.get(), wanted);
         if (got < wanted)

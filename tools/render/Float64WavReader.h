@@ -23,9 +23,8 @@ public:
 private:
     juce::int64 dataOffset;
     int frameBytes;
+    int framesPerRead; // as many frames as fit in 64 kB, at least one
     juce::HeapBlock<char> block;
-
-    static constexpr int kFramesPerRead = 2048;
 };
 
 } // namespace vrender
