@@ -1,39 +1,27 @@
 #include "tools/render/LevelPlot.h"
 
+#include "tools/render/Chart.h"
+
 #include <cmath>
 
 namespace vrender
 {
 namespace
 {
-    const juce::Colour kBackground { 0xFFFCFCFB };
-    const juce::Colour kPanel { 0xFFFFFFFF };
-    const juce::Colour kGrid { 0xFFE4E4E0 };
-    const juce::Colour kAxis { 0xFF9A9A94 };
-    const juce::Colour kText { 0xFF2B2B2B };
-    const juce::Colour kTextDim { 0xFF6B6B66 };
+    using chart::kAxis;
+    using chart::kBackground;
+    using chart::kGrid;
+    using chart::kPanel;
+    using chart::kText;
+    using chart::kTextDim;
+    using chart::niceStep;
+    using chart::tickLabel;
+
     const juce::Colour kInput { 0xFF2F6DB5 };
     const juce::Colour kOutput { 0xFFE2651A };
     const juce::Colour kReduction { 0xFFC62828 };
 
     constexpr float kFloorDb = -60.0f;
-
-    /** A step of 1, 2 or 5 times a power of ten that cuts `range` into about `ticks` parts. */
-    double niceStep (double range, double ticks)
-    {
-        const double raw = range / std::max (1.0, ticks);
-        const double power = std::pow (10.0, std::floor (std::log10 (raw)));
-        for (double m : { 1.0, 2.0, 5.0, 10.0 })
-            if (m * power >= raw)
-                return m * power;
-        return 10.0 * power;
-    }
-
-    juce::String tickLabel (double value, double step)
-    {
-        const int decimals = step >= 1.0 ? 0 : static_cast<int> (std::ceil (-std::log10 (step) - 1.0e-9));
-        return juce::String (value, decimals);
-    }
 
     /** The windows merged to at most `columns` columns: peaks and reduction by maximum, RMS by mean power. */
     std::vector<LevelWindow> toColumns (const std::vector<LevelWindow>& windows, int columns)
