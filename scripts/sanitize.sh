@@ -5,8 +5,8 @@
 #                              then every fuzz target for FUZZ_SMOKE_SECONDS (default 20) from
 #                              its committed seed corpus (tests/fuzz/corpus/<target>/)
 #   sanitize.sh thread         the concurrency test under ThreadSanitizer
-#   sanitize.sh fuzz           every fuzz target for FUZZ_SECONDS (default 300) each, keeping
-#                              what it finds in $ASAN_DIR/fuzz-corpus/<target>/
+#   sanitize.sh fuzz [TARGET...]  every fuzz target (or the ones named) for FUZZ_SECONDS
+#                              (default 300) each, keeping what it finds in $ASAN_DIR/fuzz-corpus/<target>/
 #
 # Environment: ASAN_DIR (build-asan), TSAN_DIR (build-tsan), JOBS (nproc), FUZZ_SECONDS,
 # FUZZ_SMOKE_SECONDS.
@@ -79,12 +79,14 @@ case $mode in
         ;;
     fuzz)
         build_address
+        shift
+        [[ $# -eq 0 ]] || FUZZ_TARGETS=("$@")
         for target in "${FUZZ_TARGETS[@]}"; do
             run_fuzzer "$target" "${FUZZ_SECONDS:-300}" "$ASAN_DIR/fuzz-corpus/$target"
         done
         ;;
     *)
-        echo "usage: sanitize.sh address|thread|fuzz" >&2
+        echo "usage: sanitize.sh address|thread|fuzz [TARGET...]" >&2
         exit 2
         ;;
 esac
