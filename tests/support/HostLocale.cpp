@@ -2,6 +2,7 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <system_error>
 #include <filesystem>
 #include <locale>
 
@@ -52,14 +53,32 @@ std::string provideGermanLocale()
     if (germanLoads())
         return {};
 
+    // Tests run as parallel processes that share this folder. Each compiles into a
+    // folder of its own and renames it into place in one step, so the shared locale
+    // is either absent or complete; when another process got there first, its copy is used.
     const auto folder = std::filesystem::temp_directory_path() / "vantrel-test-locales";
-    std::filesystem::create_directories (folder);
+    std::error_code error;
+    std::filesystem::create_directories (folder, error);
     const auto target = folder / kGerman;
-    const auto command = "localedef -i de_DE -f UTF-8 '" + target.string() + "' >/dev/null 2>&1";
 
-    if (! std::filesystem::exists (target / "LC_NUMERIC") && std::system (command.c_str()) != 0
-        && ! std::filesystem::exists (target / "LC_NUMERIC"))
-        return "cannot compile de_DE.UTF-8 with localedef (Debian package: locales)";
+    if (! std::filesystem::exists (target))
+    {
+        auto privatePath = (folder / ".compiling-XXXXXX").string();
+        if (::mkdtemp (privatePath.data()) == nullptr)
+            return "cannot create a folder in " + folder.string();
+
+        const std::filesystem::path compiled = std::filesystem::path (privatePath) / kGerman;
+        const auto command = "localedef -i de_DE -f UTF-8 '" + compiled.string() + "' >/dev/null 2>&1";
+        const bool built = std::system (command.c_str()) == 0 || std::filesystem::exists (compiled / "LC_NUMERIC");
+
+        if (built)
+            std::filesystem::rename (compiled, target, error); // fails harmlessly when another process won
+
+        std::filesystem::remove_all (privatePath, error);
+
+        if (! std::filesystem::exists (target))
+            return "cannot compile de_DE.UTF-8 with localedef (Debian package: locales)";
+    }
 
     setenv ("LOCPATH", folder.c_str(), 1);
     return germanLoads() ? std::string() : "de_DE.UTF-8 does not load from " + folder.string();

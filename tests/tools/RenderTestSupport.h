@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <string>
 
 namespace rendertest
 {
@@ -99,8 +101,12 @@ class TempDirTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vantrel-render-test", "");
-        ASSERT_TRUE (dir.createDirectory());
+        // mkdtemp picks the name and creates the folder in one step: tests run as
+        // parallel processes, and a name merely checked to be free can be taken by
+        // another process before this one creates it (and then deletes it under the other).
+        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vantrel-render-test-XXXXXX").getFullPathName().toStdString();
+        ASSERT_NE (::mkdtemp (path.data()), nullptr) << path;
+        dir = juce::File (path);
     }
 
     void TearDown() override { dir.deleteRecursively(); }
