@@ -25,7 +25,7 @@ TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests edi
 # make test also runs the sanitizer builds (scripts/sanitize.sh); SANITIZE=0 skips them.
 SANITIZE ?= 1
 
-.PHONY: help setup configure build test sanitize fuzz demo install uninstall bench artwork screenshots clean
+.PHONY: help setup configure build test sanitize fuzz demo install uninstall bench tanh-check artwork screenshots clean
 
 # Plain `make` lists the targets: every rule with a "## what it does" comment.
 .DEFAULT_GOAL := help
@@ -74,6 +74,9 @@ uninstall: ## remove exactly what make install put there (same PREFIX)
 
 bench: configure ## run the benchmarks
 	@bash scripts/bench.sh $(BUILD_DIR)
+
+tanh-check: configure ## prove the engine's vector tanh equal to the C library's tanhf for all 2^32 inputs (~2 min)
+	@JOBS=$(JOBS) bash scripts/tanh-check.sh $(BUILD_DIR)
 
 screenshots: configure ## render the editor and panel states into docs/ (editor-*.png, panel-*.png)
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vantrel-screenshots
