@@ -1,37 +1,16 @@
 #include "product/engine/FetCompressor.h"
+#include "product/engine/FloatPack.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
 
 namespace vt
 {
 
 namespace
 {
-
-// Recirculating filter states are set to 0 below 1e-20 so that they never
-// decay into denormals.
-inline float flush(float v)
-{
-    return std::fabs(v) < 1e-20f ? 0.0f : v;
-}
-
-// Correctly rounded square root (IEEE 754), as std::sqrt, but without the
-// errno check the compiler otherwise wraps around every call: none of the
-// engine's arguments can be negative, except NaN, which stays NaN either way.
-inline float squareRoot(float v)
-{
-#if defined(__SSE2__)
-    return _mm_cvtss_f32(_mm_sqrt_ss(_mm_set_ss(v)));
-#else
-    return std::sqrt(v);
-#endif
-}
 
 constexpr double kTwoPi = 6.28318530717958;
 constexpr float kDbToGain = -0.115129255f; // multiply a reduction in dB, then expf
@@ -109,6 +88,9 @@ void resetState(FetCompressor& e)
 namespace
 {
 
+using pack::F4;
+using pack::U4;
+
 constexpr int kChunk = 32; // samples per pass; longer calls are cut into chunks
 
 inline uint32_t bitsOf(float v)
@@ -118,21 +100,15 @@ inline uint32_t bitsOf(float v)
     return b;
 }
 
-// The state of one channel while a call runs; bias and norm are the
-// saturator's bias term tanhf(k * beta) and its scale (1 - bias^2) * k.
-struct Lane
-{
-    float lowGritIn, detectorLp, lowGritOut, satPrev, dcState, noiseLp, bias, norm;
-    uint32_t noiseSeed;
-};
-
 // Cache keys are 64 bits wide so that the "empty" key can never equal the
 // bit pattern of a float.
 constexpr uint64_t kNoKey = ~uint64_t {0};
 
 // The per-sample algorithm, specialised for the voicing, the "ALL" sigmoid
 // and the channel count (0, 1 or 2) so that no per-sample decision depends
-// on them.
+// on them. The two channels travel together in lanes 0 and 1 of a pack
+// (FloatPack.h); with one channel, lane 1 repeats lane 0 and is never
+// written back.
 //
 // The only serial dependency that costs anything is the feedback loop: the
 // detector needs the envelope of the previous sample (expf), its level
@@ -142,26 +118,28 @@ constexpr uint64_t kNoKey = ~uint64_t {0};
 //   pass 1: all that does not depend on the envelope (gain smoothers,
 //           silence counter, hiss gate and generator, input grit, side-chain
 //           high-pass), sample after sample into small arrays;
-//   pass 2: the feedback loop (chainStep), with the work that follows from
-//           the envelope skewed behind it by a few samples: applied gain and
-//           bias terms (sideStep, one sample behind), the saturator's tanh
-//           (saturatorStep, two behind) and the output stages (postStep,
-//           three behind). The skew lets the CPU run the independent library
-//           calls of earlier samples while the loop waits on its own.
+//   pass 2: the feedback loop (chainStep, which also forms the applied
+//           gain), with the work that follows from the envelope skewed
+//           behind it: the saturator's four tanh values in one pack
+//           (saturatorStep, one sample behind) and the output stages
+//           (outputStep, three behind). The skew lets the CPU do the
+//           independent work of earlier samples while the loop waits on its
+//           own library calls; splitting the long tanh from what uses it
+//           keeps both within reach of the processor's reordering.
 // Every value is computed with exactly the operations, operands and order of
 // the plain per-sample form, so the output is the same bit for bit. Library
 // calls are skipped only where their result is known exactly: expf of zero
-// is 1, and a function of an unchanged argument returns what it returned
-// before (the release coefficient and the bias terms are cached by the bit
-// pattern of their argument).
+// is 1, and the release coefficient of an unchanged release time is the one
+// computed before (cached by the bit pattern of its argument). The four tanh
+// values come from VectorTanh.h, equal bit for bit to the library's tanhf.
 template <bool Colour, bool All, int N>
 void processBlock(FetCompressor& e, float* const* channels, int numSamples)
 {
     static_assert(N >= 0 && N <= 2, "one or two channels of state");
 
-    float* x[2] = {nullptr, nullptr};
-    for (int c = 0; c < N; ++c)
-        x[c] = channels[c];
+    // With one channel, lane 1 reads channel 0 again.
+    float* const x0 = N >= 1 ? channels[0] : nullptr;
+    float* const x1 = N == 2 ? channels[1] : x0;
 
     // Settings and coefficients, as they stand at entry.
     const double fs = e.sampleRate;
@@ -170,59 +148,50 @@ void processBlock(FetCompressor& e, float* const* channels, int numSamples)
     const float attackCoef = e.attackCoef, releaseSeconds = e.releaseSeconds;
     const float slope = e.slope, kneeDb = e.kneeDb, thresholdDb = e.thresholdDb, drive = e.drive;
     const float half = kneeDb * 0.5f, twoKnee = 2.0f * kneeDb, minusHalf = -half;
-    const float grSmoothCoef = e.grSmoothCoef, dcCoef = e.dcCoef;
-    const float lp150 = e.lp150Coef, lp120 = e.lp120Coef, lp90 = e.lp90Coef;
-    const float noiseCoef = e.noiseCoef, noiseScale = e.noiseScale, gateCoef = e.gateCoef;
+    const float grSmoothCoef = e.grSmoothCoef;
+    const float noiseScale = e.noiseScale, gateCoef = e.gateCoef;
     const int32_t holdSamples = e.holdSamples;
+    const F4 dcCoef = pack::splat(e.dcCoef);
+    const F4 lp150 = pack::splat(e.lp150Coef), lp120 = pack::splat(e.lp120Coef), lp90 = pack::splat(e.lp90Coef);
+    const F4 noiseCoef = pack::splat(e.noiseCoef);
+    // Saturator biases: {beta0, beta1} for the bias terms, again for the samples.
+    constexpr float beta0 = 0.12f;
+    constexpr float beta1 = Colour ? 0.14f : 0.12f;
+    const F4 betas = pack::lanes(beta0, beta1, beta0, beta1);
 
     // State, kept in locals for the whole call.
     float inGain = e.inGain, outGain = e.outGain, wet = e.wet;
     float envDb = e.envDb, grDb = e.grDb, compressSeconds = e.compressSeconds;
     float gateEnv = e.gateEnv;
     int32_t silentSamples = e.silentSamples;
-    // Per-channel state as one record per channel (rather than one
-    // two-element array per quantity), which the compiler keeps in separate
-    // registers instead of packing pairs of floats into integer registers.
-    Lane lane[2];
-    for (int c = 0; c < 2; ++c)
-    {
-        lane[c].lowGritIn = e.lowGritIn[c];
-        lane[c].detectorLp = e.detectorLp[c];
-        lane[c].lowGritOut = e.lowGritOut[c];
-        lane[c].satPrev = e.satPrev[c];
-        lane[c].dcState = e.dcState[c];
-        lane[c].noiseLp = e.noiseLp[c];
-        lane[c].noiseSeed = e.noiseSeed[c];
-        lane[c].bias = 0.0f;
-        lane[c].norm = 0.0f;
-    }
+    const int c1 = N == 2 ? 1 : 0; // where lane 1's state comes from
+    F4 lowGritIn = pack::lanes(e.lowGritIn[0], e.lowGritIn[c1], 0.0f, 0.0f);
+    F4 detectorLp = pack::lanes(e.detectorLp[0], e.detectorLp[c1], 0.0f, 0.0f);
+    F4 lowGritOut = pack::lanes(e.lowGritOut[0], e.lowGritOut[c1], 0.0f, 0.0f);
+    F4 satPrev = pack::lanes(e.satPrev[0], e.satPrev[c1], 0.0f, 0.0f);
+    F4 dcState = pack::lanes(e.dcState[0], e.dcState[c1], 0.0f, 0.0f);
+    F4 noiseLp = pack::lanes(e.noiseLp[0], e.noiseLp[c1], 0.0f, 0.0f);
+    U4 noiseSeed = pack::seeds(e.noiseSeed[0], e.noiseSeed[c1]);
 
     // Release coefficient for the last stretched release time.
     uint64_t releaseKey = kNoKey;
     float releaseCoef = 0.0f;
-    // Saturator bias terms for the last drive k.
-    uint64_t driveKey = kNoKey;
-    constexpr float beta0 = 0.12f;
-    constexpr float beta1 = Colour ? 0.14f : 0.12f;
 
     float outGains[kChunk], wets[kChunk];
-    float shaped[2][kChunk];   // colour: input after grit plus hiss; clean: input times input gain
-    float detected[2][kChunk]; // what the detector rectifies before the feedback gain
-    float inputs[2][kChunk];   // the unprocessed samples
-    float biases[2][kChunk], norms[2][kChunk], drives[kChunk];
-    float applied[2][kChunk];  // saturator input v per channel
-    float tanhs[2][kChunk];    // tanhf(k * (v + beta)) per channel
-    float envs[kChunk], grs[kChunk];
+    alignas(16) float shaped[kChunk][4];   // colour: input after grit plus hiss; clean: input times input gain
+    alignas(16) float detected[kChunk][4]; // what the detector rectifies before the feedback gain
+    float envs[kChunk], gains[kChunk]; // envelope and applied gain per sample
+    alignas(16) float tanhs[kChunk][4];    // the saturator's four tanh values per sample
+    alignas(16) float drives[kChunk][4];   // its drive k, in every lane
 
     // One step of the serial feedback loop: detector level from the previous
-    // envelope, gain computer, envelope, applied reduction. Everything the
-    // loop does not need waits for sideStep.
+    // envelope, gain computer, envelope, applied reduction and its gain.
     auto chainStep = [&](int i)
     {
         const float gFb = (envDb == 0.0f) ? 1.0f : std::exp(envDb * kDbToGain);
         float dMax = 0.0f;
         for (int c = 0; c < N; ++c)
-            dMax = std::max(dMax, std::fabs(gFb * detected[c][i]));
+            dMax = std::max(dMax, std::fabs(gFb * detected[i][c]));
         const float levelDb = std::log(std::max(1e-9f, dMax)) * kGainToDb;
 
         const float over = levelDb - thresholdDb;
@@ -260,79 +229,56 @@ void processBlock(FetCompressor& e, float* const* channels, int numSamples)
         grDb = envDb + grSmoothCoef * (grDb - envDb);
         grDb = std::max(grDb, envDb - 8.0f);
         envs[i] = envDb;
-        grs[i] = grDb;
+        if constexpr (N >= 1)
+            gains[i] = (grDb == 0.0f) ? 1.0f : std::exp(grDb * kDbToGain);
     };
 
-    // Work of sample j that needs its envelope but feeds nothing back:
-    // applied gain, drive and bias terms, saturator input.
-    auto sideStep = [&](int j)
+    // The saturator's tanh values of sample j: the bias terms tanhf(k * beta)
+    // and tanhf(k * (v + beta)) for both channels, in one pack of four.
+    auto saturatorStep = [&](int j)
     {
         if constexpr (N >= 1)
         {
-            const float gApplied = (grs[j] == 0.0f) ? 1.0f : std::exp(grs[j] * kDbToGain);
-            const float k = (std::min(30.0f, envs[j]) / 10.0f + 1.0f) * drive * 0.35f;
-            if (bitsOf(k) != driveKey)
-            {
-                driveKey = bitsOf(k);
-                lane[0].bias = std::tanh(k * beta0);
-                lane[0].norm = (1.0f - lane[0].bias * lane[0].bias) * k;
-                if constexpr (N == 2 && Colour)
-                {
-                    lane[1].bias = std::tanh(k * beta1);
-                    lane[1].norm = (1.0f - lane[1].bias * lane[1].bias) * k;
-                }
-                else
-                {
-                    lane[1].bias = lane[0].bias;
-                    lane[1].norm = lane[0].norm;
-                }
-            }
-            drives[j] = k;
-            for (int c = 0; c < N; ++c)
-            {
-                biases[c][j] = lane[c].bias;
-                norms[c][j] = lane[c].norm;
-                applied[c][j] = shaped[c][j] * gApplied;
-            }
+            const float k = (pack::minOf(30.0f, envs[j]) / 10.0f + 1.0f) * drive * 0.35f;
+            const F4 kk = pack::splat(k);
+            const F4 v = pack::load(shaped[j]) * pack::splat(gains[j]);
+            // {k (0 + beta0), k (0 + beta1), k (v0 + beta0), k (v1 + beta1)}
+            pack::store(tanhs[j], pack::tanh(kk * (pack::lowPairToHigh(v) + betas)));
+            pack::store(drives[j], kk);
         }
     };
 
-    // The saturator's tanh of sample j; tanhf(k * (0 + beta)) is the bias
-    // term itself.
-    auto saturatorStep = [&](int j)
-    {
-        for (int c = 0; c < N; ++c)
-        {
-            const float v = applied[c][j];
-            const float beta = (c == 0) ? beta0 : beta1;
-            tanhs[c][j] = (v == 0.0f) ? biases[c][j] : std::tanh(drives[j] * (v + beta));
-        }
-    };
-
-    // The rest of sample i: saturator, "ALL" sigmoid, DC blocker, make-up,
-    // output grit and mix, written back in place.
+    // The rest of sample j, written back in place: saturator, "ALL" sigmoid,
+    // DC blocker, make-up, output grit and mix.
     int chunkOffset = 0;
-    auto postStep = [&](int i)
+    auto outputStep = [&](int j)
     {
-        for (int c = 0; c < N; ++c)
+        if constexpr (N >= 1)
         {
-            float s = (tanhs[c][i] - biases[c][i]) / norms[c][i];
+            const F4 th = pack::load(tanhs[j]);
+            const F4 norm = (pack::splat(1.0f) - th * th) * pack::load(drives[j]);
+            F4 s = (pack::highPairToLow(th) - th) / norm;
             if constexpr (All)
             {
-                const float t = 6.0f * s;
-                s = t / (squareRoot(t * t + 1.0f) * 6.0f);
+                const F4 t = pack::splat(6.0f) * s;
+                s = t / (pack::squareRoot(t * t + pack::splat(1.0f)) * pack::splat(6.0f));
             }
-            lane[c].dcState = flush(dcCoef * lane[c].dcState + (s - lane[c].satPrev));
-            lane[c].satPrev = s;
-            float o = lane[c].dcState * outGains[i];
+            dcState = pack::flush(dcCoef * dcState + (s - satPrev));
+            satPrev = s;
+            F4 o = dcState * pack::splat(outGains[j]);
             if constexpr (Colour)
             {
-                const float M = flush(lane[c].lowGritOut + lp120 * (o - lane[c].lowGritOut));
-                lane[c].lowGritOut = M;
-                o = o + (M / squareRoot(0.25f * (M * M) + 1.0f) - M);
+                const F4 m = pack::flush(lowGritOut + lp120 * (o - lowGritOut));
+                lowGritOut = m;
+                o = o + (m / pack::squareRoot(pack::splat(0.25f) * (m * m) + pack::splat(1.0f)) - m);
             }
-            const float in = inputs[c][i];
-            x[c][chunkOffset + i] = in + wets[i] * (o - in);
+            float* const p0 = x0 + chunkOffset + j;
+            float* const p1 = x1 + chunkOffset + j;
+            const F4 in = pack::pairOf(p0, p1);
+            const F4 out = in + pack::splat(wets[j]) * (o - in);
+            *p0 = pack::lane0(out);
+            if constexpr (N == 2)
+                *p1 = pack::lane1(out);
         }
     };
 
@@ -353,8 +299,10 @@ void processBlock(FetCompressor& e, float* const* channels, int numSamples)
             if constexpr (Colour)
             {
                 float p = 0.0f;
-                for (int c = 0; c < N; ++c)
-                    p = std::max(p, std::fabs(x[c][offset + i]));
+                if constexpr (N >= 1)
+                    p = std::max(p, std::fabs(x0[offset + i]));
+                if constexpr (N == 2)
+                    p = std::max(p, std::fabs(x1[offset + i]));
                 silentSamples = std::min(silentSamples, (int32_t) 0x3FFFFFFF) + 1;
                 if (N >= 1 && p > 1e-6f)
                     silentSamples = 0;
@@ -365,60 +313,51 @@ void processBlock(FetCompressor& e, float* const* channels, int numSamples)
                 hiss = gateEnv * noiseScale;
             }
 
-            for (int c = 0; c < N; ++c)
+            if constexpr (N >= 1)
             {
-                inputs[c][i] = x[c][offset + i];
-                const float u = inputs[c][i] * inGain;
+                const F4 u = pack::pairOf(x0 + offset + i, x1 + offset + i) * pack::splat(inGain);
                 if constexpr (Colour)
                 {
-                    const float L = flush(lane[c].lowGritIn + lp150 * (u - lane[c].lowGritIn));
-                    lane[c].lowGritIn = L;
-                    const float y = u + (L / squareRoot(0.81f * (L * L) + 1.0f) - L);
-                    lane[c].detectorLp = lane[c].detectorLp + lp90 * (y - lane[c].detectorLp);
-                    detected[c][i] = y - lane[c].detectorLp;
+                    const F4 l = pack::flush(lowGritIn + lp150 * (u - lowGritIn));
+                    lowGritIn = l;
+                    const F4 y = u + (l / pack::squareRoot(pack::splat(0.81f) * (l * l) + pack::splat(1.0f)) - l);
+                    detectorLp = detectorLp + lp90 * (y - detectorLp);
+                    pack::store(detected[i], y - detectorLp);
 
                     // The hiss depends only on the gate, so it is added here.
-                    float nc = 0.0f;
+                    F4 noise = pack::splat(0.0f);
                     if (hiss > 0.0f)
                     {
-                        uint32_t seed = lane[c].noiseSeed;
-                        seed ^= seed << 13;
-                        seed ^= seed >> 17;
-                        seed ^= seed << 5;
-                        lane[c].noiseSeed = seed;
-                        const float w = (float) (int32_t) seed * 4.656612873e-10f;
-                        lane[c].noiseLp = lane[c].noiseLp + noiseCoef * (w - lane[c].noiseLp);
-                        nc = lane[c].noiseLp * hiss;
+                        noiseSeed = pack::xorshift(noiseSeed);
+                        const F4 w = pack::signedToFloat(noiseSeed) * pack::splat(4.656612873e-10f);
+                        noiseLp = noiseLp + noiseCoef * (w - noiseLp);
+                        noise = noiseLp * pack::splat(hiss);
                     }
-                    shaped[c][i] = y + nc;
+                    pack::store(shaped[i], y + noise);
                 }
                 else
                 {
-                    shaped[c][i] = u;
-                    detected[c][i] = u;
+                    pack::store(shaped[i], u);
+                    pack::store(detected[i], u);
                 }
             }
         }
 
-        // Pass 2: the feedback loop with the downstream work skewed behind
-        // it, then the samples the skew left over.
+        // Pass 2: the feedback loop with the work that follows from the
+        // envelope skewed behind it, then the samples the skew left over.
         chunkOffset = offset;
         for (int i = 0; i < m; ++i)
         {
             chainStep(i);
             if (i >= 1)
-                sideStep(i - 1);
-            if (i >= 2)
-                saturatorStep(i - 2);
+                saturatorStep(i - 1);
             if (i >= 3)
-                postStep(i - 3);
+                outputStep(i - 3);
         }
         for (int j = std::max(0, m - 1); j < m; ++j)
-            sideStep(j);
-        for (int j = std::max(0, m - 2); j < m; ++j)
             saturatorStep(j);
         for (int j = std::max(0, m - 3); j < m; ++j)
-            postStep(j);
+            outputStep(j);
     }
 
     e.inGain = inGain;
@@ -432,17 +371,30 @@ void processBlock(FetCompressor& e, float* const* channels, int numSamples)
         e.gateEnv = gateEnv;
         e.silentSamples = silentSamples;
     }
-    for (int c = 0; c < N; ++c)
+    if constexpr (N >= 1)
     {
-        e.satPrev[c] = lane[c].satPrev;
-        e.dcState[c] = lane[c].dcState;
+        e.satPrev[0] = pack::lane0(satPrev);
+        e.dcState[0] = pack::lane0(dcState);
+        if constexpr (N == 2)
+        {
+            e.satPrev[1] = pack::lane1(satPrev);
+            e.dcState[1] = pack::lane1(dcState);
+        }
         if constexpr (Colour)
         {
-            e.lowGritIn[c] = lane[c].lowGritIn;
-            e.detectorLp[c] = lane[c].detectorLp;
-            e.lowGritOut[c] = lane[c].lowGritOut;
-            e.noiseLp[c] = lane[c].noiseLp;
-            e.noiseSeed[c] = lane[c].noiseSeed;
+            e.lowGritIn[0] = pack::lane0(lowGritIn);
+            e.detectorLp[0] = pack::lane0(detectorLp);
+            e.lowGritOut[0] = pack::lane0(lowGritOut);
+            e.noiseLp[0] = pack::lane0(noiseLp);
+            e.noiseSeed[0] = pack::seed0(noiseSeed);
+            if constexpr (N == 2)
+            {
+                e.lowGritIn[1] = pack::lane1(lowGritIn);
+                e.detectorLp[1] = pack::lane1(detectorLp);
+                e.lowGritOut[1] = pack::lane1(lowGritOut);
+                e.noiseLp[1] = pack::lane1(noiseLp);
+                e.noiseSeed[1] = pack::seed1(noiseSeed);
+            }
         }
     }
 }
