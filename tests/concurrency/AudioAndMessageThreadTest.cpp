@@ -115,9 +115,19 @@ TEST (Concurrency, AudioBlocksRunWhileTheMessageThreadMovesParametersProgramsSta
             processor.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
 
             if (round % 6 == 0)
+            {
                 editor.reset (processor.createEditorIfNeeded());
+                ASSERT_NE (editor, nullptr);
+            }
+            else if (round % 6 == 1)
+            {
+                // Painting reads what the audio thread publishes (meters, lamps).
+                editor->createComponentSnapshot (editor->getLocalBounds());
+            }
             else if (round % 6 == 3)
+            {
                 editor.reset();
+            }
 
             pumpMessages (25);
         }
