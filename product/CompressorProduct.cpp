@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace client
 {
@@ -65,6 +66,7 @@ void Product::prepare (double sampleRate, int, int numChannels)
     engine.sampleRate = fs;
     engine.numChannels = numChannels >= 2 ? 2 : 1;
     vt::computeCoefficients (engine, fs);
+    settingsRate = 0.0;
     reset();
 }
 
@@ -76,13 +78,38 @@ void Product::reset()
 
 void Product::applySettings (const zep::ParamView& view) noexcept
 {
-    const float inputDb = readValue (view, kInput);
-    const float outputDb = readValue (view, kOutput);
-    const float attack = readValue (view, kAttack);
-    const float release = readValue (view, kRelease);
-    const float ratio = readValue (view, kRatio);
-    const float mix = readValue (view, kMix);
-    const float clean = readValue (view, kClean); // a missing entry reads 0: the colour voicing
+    std::array<float, kNumParams> values;
+    for (int i = 0; i < kNumParams; ++i)
+        values[static_cast<size_t> (i)] = readValue (view, i);
+
+    // The settings are a function of these values and the sample rate alone, so
+    // the same bits give the same settings: most blocks skip the library calls.
+    if (settingsRate != engine.sampleRate
+        || std::memcmp (values.data(), settingsValues.data(), sizeof (values)) != 0)
+    {
+        computeSettings (values);
+        settingsValues = values;
+        settingsRate = engine.sampleRate;
+    }
+
+    if (engine.snapSmoothing)
+    {
+        engine.inGain = engine.inGainTarget;
+        engine.outGain = engine.outGainTarget;
+        engine.wet = engine.wetTarget;
+        engine.snapSmoothing = false;
+    }
+}
+
+void Product::computeSettings (const std::array<float, kNumParams>& values) noexcept
+{
+    const float inputDb = values[kInput];
+    const float outputDb = values[kOutput];
+    const float attack = values[kAttack];
+    const float release = values[kRelease];
+    const float ratio = values[kRatio];
+    const float mix = values[kMix];
+    const float clean = values[kClean]; // a missing entry reads 0: the colour voicing
 
     engine.inGainTarget = gainFromDb (inputDb, 36.0f);
     engine.outGainTarget = gainFromDb (outputDb, 24.0f);
@@ -109,14 +136,6 @@ void Product::applySettings (const zep::ParamView& view) noexcept
     const float driveBase = all ? 3.0f : 1.0f;
     const float driveMultiplier = colour ? 1.5f : 1.0f;
     engine.drive = driveBase * driveMultiplier;
-
-    if (engine.snapSmoothing)
-    {
-        engine.inGain = engine.inGainTarget;
-        engine.outGain = engine.outGainTarget;
-        engine.wet = engine.wetTarget;
-        engine.snapSmoothing = false;
-    }
 }
 
 void Product::process (juce::AudioBuffer<float>& buffer, const zep::ParamView& view)

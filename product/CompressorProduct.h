@@ -1,8 +1,10 @@
 #pragma once
 
+#include "product/ParameterIds.h"
 #include "product/engine/FetCompressor.h"
 #include "shell/Product.h"
 
+#include <array>
 #include <atomic>
 
 namespace client
@@ -26,7 +28,8 @@ public:
     std::unique_ptr<zep::Panel> createPanel (zep::Context& context) override;
     std::vector<zep::Preset> factoryPresets() const override;
 
-    /** Writes the engine's per-block settings from the parameter values. */
+    /** Writes the engine's per-block settings from the parameter values (computed
+        again only when a value or the sample rate changed since the last time). */
     void applySettings (const zep::ParamView& view) noexcept;
 
     /** Raises the published peak to `peakDb` if it is higher (compare-and-swap). */
@@ -37,6 +40,14 @@ public:
     std::atomic<float> grPeakDb { 0.0f };
 
     static constexpr int kSubBlock = 32;
+
+private:
+    void computeSettings (const std::array<float, kNumParams>& values) noexcept;
+
+    // What the engine's settings were last computed from: the values as read
+    // and the sample rate (settingsRate 0: not computed since prepare).
+    std::array<float, kNumParams> settingsValues {};
+    double settingsRate = 0.0;
 };
 
 } // namespace client

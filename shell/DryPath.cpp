@@ -33,6 +33,13 @@ void DryPath::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<
 
     for (int c = 0; c < copied; ++c)
     {
+        if (delaySamples == 0)
+        {
+            // The line would hand back each sample as soon as it is written.
+            juce::FloatVectorOperations::copy (dry.getWritePointer (c), input.getReadPointer (c), numSamples);
+            continue;
+        }
+
         const float* in = input.getReadPointer (c);
         float* out = dry.getWritePointer (c);
         float* line = lines[static_cast<size_t> (c)].data();

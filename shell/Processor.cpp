@@ -6,6 +6,7 @@
 #include "shell/StateBlob.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace zep
@@ -77,6 +78,21 @@ namespace
     }
 } // namespace
 
+float DecibelGain::gainFor (float dB) noexcept
+{
+    uint32_t bits;
+    std::memcpy (&bits, &dB, sizeof bits);
+
+    if (! known || bits != lastBits)
+    {
+        gain = gainFromDecibels (dB);
+        lastBits = bits;
+        known = true;
+    }
+
+    return gain;
+}
+
 Processor::Processor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -87,7 +103,8 @@ Processor::Processor()
       view (buildView()),
       inputTrimRaw (parameters.getRawParameterValue (ShellParamID::inputTrimDb)),
       outputTrimRaw (parameters.getRawParameterValue (ShellParamID::outputTrimDb)),
-      bypassRaw (parameters.getRawParameterValue (ShellParamID::bypass))
+      bypassRaw (parameters.getRawParameterValue (ShellParamID::bypass)),
+      bypassParameter (parameters.getParameter (ShellParamID::bypass))
 {
     presets = product->factoryPresets();
     editorWidth = info.width;
@@ -116,9 +133,10 @@ ParamView Processor::buildView() const
     return result;
 }
 
+// Wrappers ask for it every block: found once, not by name each time.
 juce::AudioProcessorParameter* Processor::getBypassParameter() const
 {
-    return parameters.getParameter (ShellParamID::bypass);
+    return bypassParameter;
 }
 
 // Audio -----------------------------------------------------------------------
@@ -253,12 +271,17 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
         dryBuffer.clear();
     }
 
-    retarget (outputGain, gainFromDecibels (outputTrimRaw->load()));
-    retarget (inputGain, gainFromDecibels (inputTrimRaw->load()));
+    retarget (outputGain, outputTrimGain.gainFor (outputTrimRaw->load()));
+    retarget (inputGain, inputTrimGain.gainFor (inputTrimRaw->load()));
     retarget (bypassMix, bypassTarget (bypassRaw->load()));
 
     applySmoothedGain (buffer, inputGain, numSamples);
-    dryPath.process (buffer, dryBuffer, numSamples);
+
+    // Without latency the dry copy is this block's input and nothing earlier, so
+    // while the crossfade stays settled on the processed signal it is not needed.
+    const bool dryNeeded = dryPath.delaySamples > 0 || bypassMix.isSmoothing() || bypassMix.getTargetValue() > 0.0f;
+    if (dryNeeded)
+        dryPath.process (buffer, dryBuffer, numSamples);
     product->process (buffer, view);
     applySmoothedGain (buffer, outputGain, numSamples);
     applyBypassCrossfade (buffer, dryBuffer, bypassMix, numSamples);

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,16 @@ namespace zep
     and bypass, the latency-aligned dry path and crossfade, the saved state and
     the host programs. Products plug in through zep::productInfo and
     zep::createProduct. */
+/** A trim's gain for its raw dB value, computed again only when that value changes. */
+struct DecibelGain
+{
+    float gainFor (float dB) noexcept;
+
+    uint32_t lastBits = 0;
+    bool known = false;
+    float gain = 1.0f;
+};
+
 class Processor : public juce::AudioProcessor
 {
 public:
@@ -74,6 +85,9 @@ private:
     std::atomic<float>* const inputTrimRaw;
     std::atomic<float>* const outputTrimRaw;
     std::atomic<float>* const bypassRaw;
+    juce::AudioProcessorParameter* const bypassParameter;
+    DecibelGain inputTrimGain;
+    DecibelGain outputTrimGain;
     juce::SmoothedValue<float> inputGain { 1.0f };
     juce::SmoothedValue<float> outputGain { 1.0f };
     juce::SmoothedValue<float> bypassMix { 0.0f };

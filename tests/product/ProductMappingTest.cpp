@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace
 {
@@ -322,4 +324,59 @@ TEST (ProductProcessing, ABufferWithoutChannelsStillMovesTheEnvelopes)
     juce::AudioBuffer<float> noChannels (0, 4800);
     product->process (noChannels, view.view);
     EXPECT_LT (product->engine.envDb, reduced);
+}
+
+// The settings are computed again only when a value or the sample rate changed:
+// one product taken through a sequence of changes must always hold exactly the
+// settings a fresh product computes from the same values at the same rate.
+TEST (ProductMapping, ReusedSettingsFollowEveryChangedValueAndRate)
+{
+    struct Step { double rate; int index; float value; };
+    const Step steps[] = {
+        { 48000.0, client::kInput, 0.0f },     // the defaults
+        { 48000.0, client::kInput, 6.0f },
+        { 48000.0, client::kOutput, -3.0f },
+        { 48000.0, client::kAttack, 7.0f },
+        { 48000.0, client::kRelease, 1.0f },
+        { 48000.0, client::kRatio, 4.0f },     // "ALL": every time constant changes
+        { 48000.0, client::kMix, 0.25f },
+        { 48000.0, client::kClean, 1.0f },
+        { 96000.0, client::kClean, 1.0f },     // only the rate changes
+        { 96000.0, client::kAttack, -0.0f },   // 0 and -0 read the same; both below 1
+        { 96000.0, client::kAttack, 0.0f },
+        { 96000.0, client::kRatio, std::nanf ("") }, // reads as 0
+    };
+
+    auto reused = preparedProduct (steps[0].rate);
+    TestView reusedView (defaults());
+    std::vector<float> values = defaults();
+    double rate = steps[0].rate;
+
+    for (const auto& step : steps)
+    {
+        if (step.rate != rate)
+        {
+            reused->prepare (step.rate, 512, 2);
+            rate = step.rate;
+        }
+        reusedView.set (step.index, step.value);
+        values[static_cast<size_t> (step.index)] = step.value;
+        reused->applySettings (reusedView.view);
+        reused->applySettings (reusedView.view); // a block without changes
+
+        auto fresh = preparedProduct (rate);
+        TestView freshView (values);
+        fresh->applySettings (freshView.view);
+
+        const auto& a = reused->engine;
+        const auto& b = fresh->engine;
+        const auto same = [] (float x, float y) { return std::memcmp (&x, &y, sizeof x) == 0; };
+        const std::string where = "rate " + std::to_string (rate) + " index " + std::to_string (step.index);
+        EXPECT_TRUE (same (a.inGainTarget, b.inGainTarget) && same (a.outGainTarget, b.outGainTarget)
+                     && same (a.wetTarget, b.wetTarget) && same (a.attackCoef, b.attackCoef)
+                     && same (a.releaseSeconds, b.releaseSeconds) && same (a.grSmoothCoef, b.grSmoothCoef)
+                     && same (a.slope, b.slope) && same (a.kneeDb, b.kneeDb) && same (a.thresholdDb, b.thresholdDb)
+                     && same (a.drive, b.drive) && a.ratioIndex == b.ratioIndex && a.colour == b.colour)
+            << where;
+    }
 }

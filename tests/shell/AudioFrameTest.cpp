@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -197,6 +198,46 @@ TEST (AudioFrame, DryPathLagsByTheProductLatency)
             }
 
         position += blockSize;
+    }
+}
+
+// While the crossfade rests on the processed signal the frame may skip the dry
+// copy; the copy a crossfade then starts from must still be the right input.
+TEST (AudioFrame, BypassEngagedAfterSettledBlocksCrossfadesToTheAlignedInput)
+{
+    for (int latency : { 0, 100 })
+    {
+        auto processor = makeProcessor (silentProduct (latency));
+        processor->prepareToPlay (kRate, 64);
+
+        int position = 0;
+        for (int block = 0; block < 40; ++block)
+        {
+            if (block == 5)
+                setParam (*processor, "bypass", 1.0f); // ramps over 1323 samples: blocks 5 to 25
+
+            auto buffer = rampBuffer (2, 64, position);
+            run (*processor, buffer);
+
+            for (int c = 0; c < 2; ++c)
+                for (int s = 0; s < 64; ++s)
+                {
+                    const int source = position + s - latency;
+                    const float dry = source < 0 ? 0.0f : static_cast<float> (source + 1 + 1000 * c);
+                    const float out = buffer.getSample (c, s);
+                    if (block < 5)
+                        ASSERT_EQ (out, 0.0f) << latency << " " << block << " " << s;
+                    else if (block >= 26)
+                        ASSERT_EQ (out, dry) << latency << " " << block << " " << s;
+                    else
+                    {
+                        const float share = std::min (1.0f, static_cast<float> ((block - 5) * 64 + s + 1) / 1323.0f);
+                        ASSERT_NEAR (out, dry * share, 2.0e-4f * dry) << latency << " " << block << " " << s;
+                    }
+                }
+
+            position += 64;
+        }
     }
 }
 
