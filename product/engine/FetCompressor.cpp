@@ -104,6 +104,74 @@ inline uint32_t bitsOf(float v)
 // bit pattern of a float.
 constexpr uint64_t kNoKey = ~uint64_t {0};
 
+// Whether a call can skip the per-sample loop: every input sample is a zero
+// (of either sign) and the state is exactly at rest, so that each step of the
+// loop would map the state onto itself bit for bit and write +0. Followed
+// through the loop with zero input and such a state:
+//   smoothers: a value v with target t is kept when t + c (v - t) gives v's
+//     bits again (checked as such);
+//   input grit and side-chain filter (colour): states +0 and finite
+//     coefficients give +0 again, whatever the sign of the input zero;
+//   hiss: the gate is +0 and stays shut once the silence counter has reached
+//     the hold time, so no noise is drawn (only the counter moves);
+//   envelope: with a level of 1e-9 below the knee the target is 0, the
+//     release branch runs with a finite coefficient (release time and rate
+//     positive), and envelope, applied reduction and attack time stay +0;
+//   saturator: k = drive * 0.35 with 0 < k < 50 gives |tanh(k beta)| < 1, so
+//     its (tanh - bias) / norm is +0 / positive = +0;
+//   DC blocker and output grit: +0 states and finite coefficients give +0;
+//   output: in + wet (+0 - in) is +0 for a finite wet without a sign bit and
+//     a finite positive output gain.
+template <bool Colour, int N>
+bool restsOnSilence(const FetCompressor& e, const float* x0, const float* x1, int numSamples)
+{
+    static_assert(N >= 1 && N <= 2, "one or two channels");
+    const auto isZero = [](float v) { return (bitsOf(v) & 0x7fffffffu) == 0; };
+    const auto isPlusZero = [](float v) { return bitsOf(v) == 0; };
+    const auto settled = [&e](float value, float target)
+    { return bitsOf(target + e.smoothCoef * (value - target)) == bitsOf(value); };
+
+    if (!(isPlusZero(e.envDb) && isPlusZero(e.grDb) && isPlusZero(e.compressSeconds)))
+        return false;
+    if (!(settled(e.inGain, e.inGainTarget) && settled(e.outGain, e.outGainTarget) && settled(e.wet, e.wetTarget)))
+        return false;
+    if (!(std::isfinite(e.inGain) && std::isfinite(e.outGain) && e.outGain > 0.0f && std::isfinite(e.wet)
+          && !std::signbit(e.wet)))
+        return false;
+
+    volatile float floorLevel = 1e-9f; // read at run time: the library's logf, as in the loop, not a folded constant
+    const float levelDb = std::log(floorLevel) * kGainToDb;
+    const float over = levelDb - e.thresholdDb;
+    if (!(over <= -(e.kneeDb * 0.5f)))
+        return false;
+    if (!(e.sampleRate > 0.0 && e.releaseSeconds > 0.0f && std::isfinite(e.grSmoothCoef)))
+        return false;
+    const float k = (std::min(30.0f, 0.0f) / 10.0f + 1.0f) * e.drive * 0.35f;
+    if (!(k > 0.0f && k < 50.0f && std::isfinite(e.dcCoef)))
+        return false;
+
+    for (int c = 0; c < N; ++c)
+    {
+        if (!(isPlusZero(e.satPrev[c]) && isPlusZero(e.dcState[c])))
+            return false;
+        if (Colour
+            && !(isPlusZero(e.lowGritIn[c]) && isPlusZero(e.detectorLp[c]) && isPlusZero(e.lowGritOut[c])))
+            return false;
+    }
+    if constexpr (Colour)
+    {
+        const int64_t firstCount = (int64_t) std::min(e.silentSamples, (int32_t) 0x3FFFFFFF) + 1;
+        if (!(isPlusZero(e.gateEnv) && firstCount >= e.holdSamples && std::isfinite(e.gateCoef)
+              && std::isfinite(e.lp150Coef) && std::isfinite(e.lp120Coef) && std::isfinite(e.lp90Coef)))
+            return false;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        if (!isZero(x0[i]) || !isZero(x1[i]))
+            return false;
+    return true;
+}
+
 // The per-sample algorithm, specialised for the voicing, the "ALL" sigmoid
 // and the channel count (0, 1 or 2) so that no per-sample decision depends
 // on them. The two channels travel together in lanes 0 and 1 of a pack
@@ -140,6 +208,19 @@ void processBlock(FetCompressor& e, float* const* channels, int numSamples)
     // With one channel, lane 1 reads channel 0 again.
     float* const x0 = N >= 1 ? channels[0] : nullptr;
     float* const x1 = N == 2 ? channels[1] : x0;
+
+    // Silence in, state at rest: the loop would write +0 everywhere and change
+    // nothing but the silence counter, which counts on by the same rule.
+    if constexpr (N >= 1)
+        if (restsOnSilence<Colour, N>(e, x0, x1, numSamples))
+        {
+            for (int c = 0; c < N; ++c)
+                std::memset(channels[c], 0, sizeof(float) * (size_t) numSamples);
+            if constexpr (Colour)
+                e.silentSamples = (int32_t) std::min<int64_t>(
+                    (int64_t) std::min(e.silentSamples, (int32_t) 0x3FFFFFFF) + numSamples, 0x40000000);
+            return;
+        }
 
     // Settings and coefficients, as they stand at entry.
     const double fs = e.sampleRate;

@@ -9,6 +9,9 @@
 
 #include <string>
 #include <vector>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 using enginetest::Controls;
 using enginetest::bitsOf;
@@ -28,6 +31,10 @@ struct Scenario
     // Every this many calls the settings switch voicing and ratio and nudge
     // attack, release and gains (0 = fixed settings).
     int changeEvery = 0;
+    // Comes to rest: denormals flushed (as the plug-in runs), silence long
+    // enough for every state to settle exactly, zeros of both signs, then the
+    // signal again and another rest.
+    bool rests = false;
 };
 
 // Call lengths cycle through odd sizes so that nothing depends on 32.
@@ -37,10 +44,18 @@ const int kCallLengths[] = {1, 7, 32, 13, 31, 5, 32, 29, 64, 3, 17};
 // to hold and close completely.
 std::vector<float> scenarioInput(const Scenario& s, int channel)
 {
-    const int lead = 2000, body = (int) (0.3 * s.fs), tail = (int) (0.6 * s.fs);
-    std::vector<float> x((size_t) (lead + body + tail), 0.0f);
+    const int lead = 2000, body = (int) (0.3 * s.fs), tail = (int) ((s.rests ? 3.0 : 0.6) * s.fs);
     const std::vector<float> sig = enginetest::testSignal(body, channel, s.fs, s.peak);
-    std::copy(sig.begin(), sig.end(), x.begin() + lead);
+    std::vector<float> x((size_t) lead, 0.0f);
+    for (int part = 0; part < (s.rests ? 2 : 1); ++part)
+    {
+        x.insert(x.end(), sig.begin(), sig.end());
+        x.insert(x.end(), (size_t) tail, 0.0f);
+    }
+    if (s.rests)
+        for (size_t i = (size_t) channel; i < x.size(); i += 3)
+            if (x[i] == 0.0f)
+                x[i] = -0.0f;
     return x;
 }
 
@@ -119,6 +134,21 @@ std::vector<Scenario> scenarios()
     monoPrepared.controls = Controls{12.0f};
     list.push_back(monoPrepared);
 
+    for (int ratio : {0, 4})
+        for (bool clean : {false, true})
+            for (int channels : {1, 2})
+            {
+                Scenario s;
+                s.name = std::string("comes to rest: ") + (clean ? "clean" : "colour") + (ratio == 4 ? " ALL " : " 4 ")
+                       + (channels == 2 ? "stereo" : "mono");
+                s.controls = Controls{12.0f, 3.0f, 5.0f, 7.0f, ratio, ratio == 4 ? 0.75f : 1.0f, clean};
+                s.preparedChannels = channels;
+                s.passedChannels = channels;
+                s.fs = channels == 2 ? 44100.0 : 96000.0;
+                s.rests = true;
+                list.push_back(s);
+            }
+
     Scenario none;
     none.name = "no channels";
     none.passedChannels = 0;
@@ -139,6 +169,15 @@ TEST(EngineMatchesReference, OutputAndStateAreBitIdentical)
         std::vector<float> out[2] = {ref[0], ref[1]};
         std::vector<float> again[2] = {ref[0], ref[1]};
 
+#if defined(__SSE__)
+        const unsigned int mode = _mm_getcsr();
+        if (s.rests)
+            _mm_setcsr(mode | 0x8040); // flush-to-zero and denormals-are-zero
+#else
+        if (s.rests)
+            continue; // the state comes to rest only with denormals flushed
+#endif
+
         vt::FetCompressor refEngine, engine, engineAgain;
         float peakGr = 0.0f;
         runScenario(s, refEngine, ref, [&peakGr](vt::FetCompressor& e, float* const* ch, int n, int len) {
@@ -148,6 +187,9 @@ TEST(EngineMatchesReference, OutputAndStateAreBitIdentical)
         auto optimised = [](vt::FetCompressor& e, float* const* ch, int n, int len) { e.process(ch, n, len); };
         runScenario(s, engine, out, optimised);
         runScenario(s, engineAgain, again, optimised);
+#if defined(__SSE__)
+        _mm_setcsr(mode);
+#endif
 
         EXPECT_TRUE(sameState(engine, refEngine));
         EXPECT_TRUE(sameState(engine, engineAgain));
@@ -161,6 +203,13 @@ TEST(EngineMatchesReference, OutputAndStateAreBitIdentical)
 
         // The scenario must exercise what it claims: real compression and,
         // in the colour voicing, a hiss gate that opened and closed again.
+        if (s.rests)
+        {
+            const bool atRest = refEngine.envDb == 0.0f && refEngine.grDb == 0.0f && refEngine.compressSeconds == 0.0f
+                             && refEngine.dcState[0] == 0.0f && refEngine.satPrev[0] == 0.0f
+                             && refEngine.gateEnv == 0.0f && refEngine.lowGritOut[0] == 0.0f;
+            EXPECT_TRUE(atRest) << "the silence must reach the state at rest";
+        }
         if (s.passedChannels > 0)
         {
             EXPECT_GT(peakGr, 6.0f);
