@@ -32,15 +32,6 @@ namespace
         return static_cast<int> (std::clamp (rounded, 0.0f, 4.0f));
     }
 
-    // A parameter value as the product reads it: missing entries read 0, and so
-    // does a NaN or infinity that a host may have sent, which would otherwise
-    // pass every limit below unchanged.
-    float readValue (const zep::ParamView& view, int index) noexcept
-    {
-        const float value = view.get (index);
-        return std::isfinite (value) ? value : 0.0f;
-    }
-
     // 800 us at position 1, 20 us at 7; below 1 (or missing) reads as 1.
     float attackSeconds (float position) noexcept
     {
@@ -78,9 +69,17 @@ void Product::reset()
 
 void Product::applySettings (const zep::ParamView& view) noexcept
 {
+    // The values as the product reads them: missing entries read 0, and so does
+    // a NaN or infinity that a host may have sent, which would otherwise pass
+    // every limit below unchanged.
+    const size_t listed = view.values.size();
+    const auto* const entries = view.values.data();
     std::array<float, kNumParams> values;
-    for (int i = 0; i < kNumParams; ++i)
-        values[static_cast<size_t> (i)] = readValue (view, i);
+    for (size_t i = 0; i < values.size(); ++i)
+    {
+        const float value = i < listed && entries[i] != nullptr ? entries[i]->load (std::memory_order_relaxed) : 0.0f;
+        values[i] = std::isfinite (value) ? value : 0.0f;
+    }
 
     // The settings are a function of these values and the sample rate alone, so
     // the same bits give the same settings: most blocks skip the library calls.

@@ -254,9 +254,11 @@ void processBlock(FetCompressor& e, float* const* channels, int numSamples)
     F4 noiseLp = pack::lanes(e.noiseLp[0], e.noiseLp[c1], 0.0f, 0.0f);
     U4 noiseSeed = pack::seeds(e.noiseSeed[0], e.noiseSeed[c1]);
 
-    // Release coefficient for the last stretched release time.
-    uint64_t releaseKey = kNoKey;
-    float releaseCoef = 0.0f;
+    // Release coefficient for the last stretched release time, kept in the
+    // engine from call to call while the sample rate stays the same.
+    const bool sameRate = std::memcmp(&fs, &e.releaseCacheRate, sizeof fs) == 0;
+    uint64_t releaseKey = sameRate ? e.releaseCacheKey : kNoKey;
+    float releaseCoef = e.releaseCacheCoef;
 
     float outGains[kChunk], wets[kChunk];
     alignas(16) float shaped[kChunk][4];   // colour: input after grit plus hiss; clean: input times input gain
@@ -441,6 +443,9 @@ void processBlock(FetCompressor& e, float* const* channels, int numSamples)
             outputStep(j);
     }
 
+    e.releaseCacheKey = releaseKey;
+    e.releaseCacheRate = fs;
+    e.releaseCacheCoef = releaseCoef;
     e.inGain = inGain;
     e.outGain = outGain;
     e.wet = wet;

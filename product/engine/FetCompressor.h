@@ -54,6 +54,12 @@ struct FetCompressor
     float detectorLp[2] = {0.0f, 0.0f};  // 90 Hz side-chain low-pass state (engine)
     float noiseLp[2] = {0.0f, 0.0f};     // hiss low-pass state (engine)
     uint32_t noiseSeed[2] = {0u, 0u};    // xorshift32 hiss generator per channel (engine)
+    // The last release coefficient, kept from call to call: the bits of the
+    // stretched release time and of the sample rate it was computed for
+    // (engine; a cache with no effect on the output).
+    uint64_t releaseCacheKey = ~uint64_t {0};
+    double releaseCacheRate = 0.0;
+    float releaseCacheCoef = 0.0f;
 
     // Processes numSamples samples of the first min(this->numChannels,
     // numChannels) channels in place. channels[c] points at the first sample

@@ -35,6 +35,9 @@ struct Scenario
     // enough for every state to settle exactly, zeros of both signs, then the
     // signal again and another rest.
     bool rests = false;
+    // The host prepares again at 44.1 kHz, without a reset, this many seconds
+    // into the input (0 = never); the input's silent tail is then 3 s long.
+    double rateChangeAt = 0.0;
 };
 
 // Call lengths cycle through odd sizes so that nothing depends on 32.
@@ -44,7 +47,7 @@ const int kCallLengths[] = {1, 7, 32, 13, 31, 5, 32, 29, 64, 3, 17};
 // to hold and close completely.
 std::vector<float> scenarioInput(const Scenario& s, int channel)
 {
-    const int lead = 2000, body = (int) (0.3 * s.fs), tail = (int) ((s.rests ? 3.0 : 0.6) * s.fs);
+    const int lead = 2000, body = (int) (0.3 * s.fs), tail = (int) ((s.rests || s.rateChangeAt > 0.0 ? 3.0 : 0.6) * s.fs);
     const std::vector<float> sig = enginetest::testSignal(body, channel, s.fs, s.peak);
     std::vector<float> x((size_t) lead, 0.0f);
     for (int part = 0; part < (s.rests ? 2 : 1); ++part)
@@ -82,7 +85,18 @@ void runScenario(const Scenario& s, vt::FetCompressor& e, std::vector<float> (&b
             c.release = 7.0f - (float) (phase % 7);
             c.inputDb += (float) (phase % 3) * 3.0f;
             c.mix = (phase % 4 == 3) ? 0.5f : 1.0f;
+            if (phase % 3 == 2) // a new sample rate without a reset, as a host may prepare again
+            {
+                e.sampleRate = e.sampleRate == s.fs ? 44100.0 : s.fs;
+                vt::computeCoefficients(e, e.sampleRate);
+            }
             enginetest::applyControls(e, c);
+        }
+        if (s.rateChangeAt > 0.0 && e.sampleRate == s.fs && offset >= (int) (s.rateChangeAt * s.fs))
+        {
+            e.sampleRate = 44100.0;
+            vt::computeCoefficients(e, e.sampleRate);
+            enginetest::applyControls(e, s.controls);
         }
         const int len = std::min(kCallLengths[call % (int) (sizeof kCallLengths / sizeof kCallLengths[0])],
                                  total - offset);
@@ -148,6 +162,14 @@ std::vector<Scenario> scenarios()
                 s.rests = true;
                 list.push_back(s);
             }
+
+    // Far into a slow release the attack time has run out, so the stretched
+    // release time is the one before the new rate: its coefficient must not be.
+    Scenario rateChange;
+    rateChange.name = "new sample rate during a slow release";
+    rateChange.controls = Controls{12.0f, 3.0f, 4.0f, 1.0f, 1, 1.0f, false};
+    rateChange.rateChangeAt = 2.9;
+    list.push_back(rateChange);
 
     Scenario none;
     none.name = "no channels";
