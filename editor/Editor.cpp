@@ -38,7 +38,7 @@ namespace
 
 Editor::Editor (Processor& p)
     : juce::AudioProcessorEditor (p),
-      processor (p),
+      shellProcessor (p),
       theme (p.info.theme),
       tooltipWindow (this, kTooltipDelayMs)
 {
@@ -47,24 +47,24 @@ Editor::Editor (Processor& p)
     setUpBypassButton();
 
     // Hidden controls stay children and stay bound (below).
-    if (! processor.info.showShellControls)
+    if (! shellProcessor.info.showShellControls)
         for (auto* control : std::initializer_list<juce::Component*> { &inputTrim, &outputTrim, &bypassButton,
                                                                       &inputLabel, &outputLabel })
             control->setVisible (false);
 
     bindShellControls();
 
-    presetPicker = std::make_unique<PresetPicker> (processor, theme);
+    presetPicker = std::make_unique<PresetPicker> (shellProcessor, theme);
     addChildComponent (*presetPicker);
-    presetPicker->setVisible (! processor.presets.empty());
+    presetPicker->setVisible (! shellProcessor.presets.empty());
 
-    Context context { processor.parameters, processor.info };
-    panel = processor.product->createPanel (context);
+    Context context { shellProcessor.parameters, shellProcessor.info };
+    panel = shellProcessor.product->createPanel (context);
 
     if (panel != nullptr)
     {
         addAndMakeVisible (*panel);
-        applyParameterTooltips (*panel, processor.specs);
+        applyParameterTooltips (*panel, shellProcessor.specs);
     }
 
     setUpSize();
@@ -107,7 +107,7 @@ void Editor::setUpBypassButton()
 // Each control is bound only when its parameter exists.
 void Editor::bindShellControls()
 {
-    auto& state = processor.parameters;
+    auto& state = shellProcessor.parameters;
 
     if (state.getParameter (ShellParamID::inputTrimDb) != nullptr)
         inputAttachment = std::make_unique<SliderAttachment> (state, ShellParamID::inputTrimDb, inputTrim);
@@ -123,8 +123,8 @@ void Editor::bindShellControls()
 // limits re-applies them to the current bounds, and every resize is stored).
 void Editor::setUpSize()
 {
-    const auto& info = processor.info;
-    const auto size = openingSize (processor.editorWidth.getValue(), processor.editorHeight.getValue(), info);
+    const auto& info = shellProcessor.info;
+    const auto size = openingSize (shellProcessor.editorWidth.getValue(), shellProcessor.editorHeight.getValue(), info);
 
     setResizable (info.resizable, info.resizable);
 
@@ -140,7 +140,7 @@ void Editor::setUpSize()
 
 void Editor::paint (juce::Graphics& g)
 {
-    const auto& info = processor.info;
+    const auto& info = shellProcessor.info;
     const auto layout = layoutEditor (getWidth(), getHeight(), presetPicker->isVisible(), info.showShellControls,
                                       theme.lineWidth);
 
@@ -194,7 +194,7 @@ void Editor::paint (juce::Graphics& g)
 
 void Editor::resized()
 {
-    const auto& info = processor.info;
+    const auto& info = shellProcessor.info;
     const auto layout = layoutEditor (getWidth(), getHeight(), presetPicker->isVisible(), info.showShellControls,
                                       theme.lineWidth);
 
@@ -203,8 +203,8 @@ void Editor::resized()
 
     presetPicker->setBounds (layout.picker);
 
-    processor.editorWidth = getWidth();
-    processor.editorHeight = getHeight();
+    shellProcessor.editorWidth = getWidth();
+    shellProcessor.editorHeight = getHeight();
 
     if (info.showShellControls)
     {
@@ -226,7 +226,7 @@ int Editor::getControlParameterIndex (juce::Component& control)
                                            : c->getComponentID();
 
         if (id.isNotEmpty())
-            if (auto* parameter = processor.parameters.getParameter (id))
+            if (auto* parameter = shellProcessor.parameters.getParameter (id))
                 return parameter->getParameterIndex();
     }
 

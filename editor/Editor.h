@@ -51,7 +51,7 @@ private:
     void bindShellControls();
     void setUpSize();
 
-    Processor& processor;
+    Processor& shellProcessor; // named apart from the base class's AudioProcessor& processor
     const Theme theme;
     juce::TooltipWindow tooltipWindow;
     std::unique_ptr<Panel> panel;
