@@ -3,14 +3,12 @@
 // floating-point mode and with denormals flushed. (vantrel-tanh-check covers
 // all 2^32 inputs; this catches a changed C library in every test run.)
 
-#include "product/engine/VectorTanh.h"
+#include "tools/tanh-check/TanhComparison.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <initializer_list>
 #include <vector>
 
 #if VT_VECTOR_TANH
@@ -18,19 +16,8 @@
 
 namespace
 {
-float floatOf(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
+using vt::tanhcheck::bitsOf;
+using vt::tanhcheck::floatOf;
 
 // Both signs of: every 4099th bit pattern, and 64 patterns either side of each
 // place where the computation changes path.
@@ -69,22 +56,10 @@ size_t countMismatches(const std::vector<float>& values)
 {
     size_t mismatches = 0;
     for (size_t i = 0; i < values.size(); i += 4)
-    {
-        alignas(16) float inlined[4], outOfLine[4];
-        _mm_store_ps(inlined, vt::tanh4(_mm_loadu_ps(&values[i])));
-        _mm_store_ps(outOfLine, vt::tanh4AnyInput(_mm_loadu_ps(&values[i])));
-        for (int j = 0; j < 4; ++j)
-        {
-            const float expected = std::tanh(values[i + (size_t) j]);
-            for (const float* out : {inlined, outOfLine})
-            {
-                const bool same = bitsOf(out[j]) == bitsOf(expected) || (std::isnan(out[j]) && std::isnan(expected));
-                if (!same && mismatches++ < 5)
-                    ADD_FAILURE() << (out == inlined ? "tanh4" : "tanh4AnyInput") << "(" << std::hexfloat
-                                  << values[i + (size_t) j] << ") library " << expected << ", vector " << out[j];
-            }
-        }
-    }
+        vt::tanhcheck::compareFour(&values[i], [&](const char* path, float x, float expected, float got) {
+            if (mismatches++ < 5)
+                ADD_FAILURE() << path << "(" << std::hexfloat << x << ") library " << expected << ", vector " << got;
+        });
     return mismatches;
 }
 } // namespace

@@ -10,34 +10,21 @@
 // Exit status 0 when every value matched, 1 on a mismatch, 2 on bad arguments
 // or when the vector path is not in use with this C library.
 
-#include "product/engine/VectorTanh.h"
+#include "tools/tanh-check/TanhComparison.h"
 
 #include <chrono>
 #include <cinttypes>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <xmmintrin.h>
 
 namespace
 {
 #if VT_VECTOR_TANH
-float floatOf(uint32_t bits)
-{
-    float f;
-    std::memcpy(&f, &bits, sizeof f);
-    return f;
-}
-
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
+using vt::tanhcheck::bitsOf;
+using vt::tanhcheck::floatOf;
 
 // Inputs [first, last] in steps of four; returns the number of mismatches.
 uint64_t check(uint64_t first, uint64_t last, const char* mode)
@@ -45,24 +32,14 @@ uint64_t check(uint64_t first, uint64_t last, const char* mode)
     uint64_t mismatches = 0;
     for (uint64_t b = first; b <= last; b += 4)
     {
-        alignas(16) float in[4], inlined[4], outOfLine[4];
+        float in[4];
         for (int i = 0; i < 4; ++i)
             in[i] = floatOf((uint32_t) (b + (uint64_t) i));
-        _mm_store_ps(inlined, vt::tanh4(_mm_load_ps(in)));
-        _mm_store_ps(outOfLine, vt::tanh4AnyInput(_mm_load_ps(in)));
-        for (int i = 0; i < 4; ++i)
-        {
-            const float expected = std::tanh(in[i]);
-            for (const float* out : {inlined, outOfLine})
-            {
-                // Any NaN matches any NaN: the payload is the library's business.
-                const bool same = bitsOf(out[i]) == bitsOf(expected) || (std::isnan(out[i]) && std::isnan(expected));
-                if (!same && mismatches++ < 8)
-                    std::printf("mismatch (%s, %s): tanh(%a = 0x%08" PRIx32 ") library %a, vector %a\n", mode,
-                                out == inlined ? "tanh4" : "tanh4AnyInput", (double) in[i], bitsOf(in[i]),
-                                (double) expected, (double) out[i]);
-            }
-        }
+        vt::tanhcheck::compareFour(in, [&](const char* path, float x, float expected, float got) {
+            if (mismatches++ < 8)
+                std::printf("mismatch (%s, %s): tanh(%a = 0x%08" PRIx32 ") library %a, vector %a\n", mode, path,
+                            (double) x, bitsOf(x), (double) expected, (double) got);
+        });
     }
     return mismatches;
 }
