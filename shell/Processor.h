@@ -13,11 +13,6 @@
 namespace zep
 {
 
-/** The host-facing audio processor. It owns the product and puts the shell's
-    frame around it: the parameter tree with the shell's input trim, output trim
-    and bypass, the latency-aligned dry path and crossfade, the saved state and
-    the host programs. Products plug in through zep::productInfo and
-    zep::createProduct. */
 /** A trim's gain for its raw dB value, computed again only when that value changes. */
 struct DecibelGain
 {
@@ -28,6 +23,11 @@ struct DecibelGain
     float gain = 1.0f;
 };
 
+/** The host-facing audio processor. It owns the product and puts the shell's
+    frame around it: the parameter tree with the shell's input trim, output trim
+    and bypass, the latency-aligned dry path and crossfade, the saved state and
+    the host programs. Products plug in through zep::productInfo and
+    zep::createProduct. */
 class Processor : public juce::AudioProcessor
 {
 public:
