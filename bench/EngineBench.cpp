@@ -2,8 +2,10 @@
 // product writes them, driven into about 10 dB of gain reduction by a
 // programme-like signal peaking at -13 dBFS with +12 dB of input gain, ratio "4"
 // (and "ALL" for the third case), processed in 32-sample calls like the
-// product does. Reported: ns per stereo frame and the share of real time at
-// 48 kHz, plus the average applied reduction as a check of the operating point.
+// product does; and the colour case once more in calls of one sample, as a
+// host's 1-frame blocks reach it. Reported: ns per stereo frame and the share
+// of real time at 48 kHz, plus the average applied reduction as a check of the
+// operating point.
 //
 //   g++ -std=c++17 -O3 -DNDEBUG -I. product/engine/*.cpp bench/EngineBench.cpp -lbenchmark -lpthread -o /tmp/engine_bench
 //   /tmp/engine_bench
@@ -12,7 +14,8 @@
 // once in runFixed(); count only that function and divide Ir by 48000:
 //
 //   valgrind --tool=callgrind --callgrind-out-file=/tmp/cg.out --toggle-collect='*runFixed*' /tmp/engine_bench --callgrind colour
-//   callgrind_annotate /tmp/cg.out | head -20        (voicing: colour, clean or all)
+//   callgrind_annotate /tmp/cg.out | head -20        (voicing: colour, clean or all;
+//                                                      add 1 after it for one-sample calls)
 
 #include "product/engine/FetCompressor.h"
 
@@ -30,7 +33,7 @@ namespace
 {
 
 constexpr double kFs = 48000.0;
-constexpr int kCall = 32;       // the product's sub-block length
+constexpr int kCall = 32;       // the product's sub-block length, the longest call here
 constexpr int kSignalFrames = 48000;
 
 enum class Voicing { colour, clean, all };
@@ -96,30 +99,33 @@ struct Runner
     vt::FetCompressor engine;
     std::vector<float> source[2];
     float block[2][kCall];
+    int callLength;
     int position = 0;
     double grSum = 0.0;
     long grCount = 0;
 
-    explicit Runner(Voicing v) : engine(makeEngine(v)), source{makeSignal(0), makeSignal(1)}
+    Runner(Voicing v, int samplesPerCall)
+        : engine(makeEngine(v)), source{makeSignal(0), makeSignal(1)}, callLength(samplesPerCall)
     {
         // Settle the envelopes before anything is measured.
-        for (int i = 0; i < kSignalFrames / kCall; ++i)
+        for (int i = 0; i < kSignalFrames / callLength; ++i)
             call();
         grSum = 0.0;
         grCount = 0;
     }
 
-    // One product-sized call: copy 32 frames of the source and process them in place.
+    // One call: copy callLength frames of the source and process them in place.
     void call()
     {
-        std::memcpy(block[0], source[0].data() + position, sizeof block[0]);
-        std::memcpy(block[1], source[1].data() + position, sizeof block[1]);
+        const size_t bytes = sizeof(float) * (size_t) callLength;
+        std::memcpy(block[0], source[0].data() + position, bytes);
+        std::memcpy(block[1], source[1].data() + position, bytes);
         float* ch[2] = {block[0], block[1]};
-        engine.process(ch, 2, kCall);
+        engine.process(ch, 2, callLength);
         grSum += engine.grDb;
         ++grCount;
-        position += kCall;
-        if (position + kCall > kSignalFrames)
+        position += callLength;
+        if (position + callLength > kSignalFrames)
             position = 0;
     }
 };
@@ -132,20 +138,20 @@ double threadSeconds()
     return (double) ts.tv_sec + 1e-9 * (double) ts.tv_nsec;
 }
 
-void benchEngine(benchmark::State& state, Voicing voicing)
+void benchEngine(benchmark::State& state, Voicing voicing, int samplesPerCall = kCall)
 {
-    Runner runner(voicing);
-    constexpr int kCallsPerIteration = 32; // 1024 frames
+    Runner runner(voicing, samplesPerCall);
+    const int callsPerIteration = 1024 / samplesPerCall; // 1024 frames
     const double start = threadSeconds();
     for (auto _ : state)
     {
-        for (int i = 0; i < kCallsPerIteration; ++i)
+        for (int i = 0; i < callsPerIteration; ++i)
             runner.call();
         benchmark::DoNotOptimize(runner.block[0][0]);
         benchmark::DoNotOptimize(runner.block[1][0]);
     }
     const double elapsed = threadSeconds() - start;
-    const double frames = (double) kCallsPerIteration * kCall;
+    const double frames = (double) callsPerIteration * samplesPerCall;
     // Thread CPU time per stereo frame in nanoseconds.
     const double allFrames = (double) state.iterations() * frames;
     state.counters["ns_per_frame"] = allFrames > 0.0 ? 1e9 * elapsed / allFrames : 0.0;
@@ -159,6 +165,7 @@ void benchEngine(benchmark::State& state, Voicing voicing)
 void BM_EngineColour(benchmark::State& state) { benchEngine(state, Voicing::colour); }
 void BM_EngineClean(benchmark::State& state) { benchEngine(state, Voicing::clean); }
 void BM_EngineAll(benchmark::State& state) { benchEngine(state, Voicing::all); }
+void BM_EngineColourOneSampleCalls(benchmark::State& state) { benchEngine(state, Voicing::colour, 1); }
 
 
 // The fastest of the repetitions is the figure least disturbed by other work on the machine.
@@ -170,22 +177,24 @@ double fastest(const std::vector<double>& values)
 BENCHMARK(BM_EngineColour)->Name("engine/colour")->ComputeStatistics("min", fastest);
 BENCHMARK(BM_EngineClean)->Name("engine/clean")->ComputeStatistics("min", fastest);
 BENCHMARK(BM_EngineAll)->Name("engine/ALL")->ComputeStatistics("min", fastest);
+BENCHMARK(BM_EngineColourOneSampleCalls)->Name("engine/colour/call1")->ComputeStatistics("min", fastest);
 
 } // namespace
 
-// Processes exactly 48000 frames (1500 calls) once; the only function that
-// callgrind counts in --callgrind mode.
+// Processes exactly 48000 frames once; the only function that callgrind
+// counts in --callgrind mode.
 namespace
 {
 __attribute__((noinline)) void runFixed(Runner& runner)
 {
-    for (int i = 0; i < kSignalFrames / kCall; ++i)
+    for (int i = 0; i < kSignalFrames / runner.callLength; ++i)
         runner.call();
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // --callgrind VOICING [1]: the fixed work, in 32-sample calls or, with 1, one-sample calls.
     if (argc >= 2 && std::strcmp(argv[1], "--callgrind") == 0)
     {
         Voicing v = Voicing::colour;
@@ -193,10 +202,11 @@ int main(int argc, char** argv)
             v = Voicing::clean;
         else if (argc >= 3 && std::strcmp(argv[2], "all") == 0)
             v = Voicing::all;
-        Runner runner(v);
+        const int samplesPerCall = (argc >= 4 && std::strcmp(argv[3], "1") == 0) ? 1 : kCall;
+        Runner runner(v, samplesPerCall);
         runFixed(runner);
-        std::printf("processed %d frames, average reduction %.2f dB\n", kSignalFrames,
-                    runner.grSum / (double) runner.grCount);
+        std::printf("processed %d frames in calls of %d, average reduction %.2f dB\n", kSignalFrames,
+                    samplesPerCall, runner.grSum / (double) runner.grCount);
         return 0;
     }
 

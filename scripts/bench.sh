@@ -41,6 +41,7 @@ instructions_per_frame() {
         arg=$(echo "$mode" | tr '[:upper:]' '[:lower:]')
         echo "engine/$mode $(instructions_per_frame 48000 "$build/bench/engine_bench" --callgrind "$arg")"
     done
+    echo "engine/colour/call1 $(instructions_per_frame 48000 "$build/bench/engine_bench" --callgrind colour 1)"
     for block in 1 32 256 1024; do
         echo "processor/block/$block $(instructions_per_frame 98304 "$build/bench/processor_bench" --callgrind "$block")"
     done
