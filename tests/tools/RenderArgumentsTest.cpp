@@ -123,6 +123,14 @@ TEST (RenderArguments, RefusesBadCommandLinesNamingTheArgument)
         { { "in.wav", "out.wav", "--set", "=3" }, "--set =3" },
         { { "in.wav", "out.wav", "--set", "attack=" }, "--set attack=" },
         { { "in.wav", "out.wav", "--set", "attack= " }, "no value" },
+        { { "in.wav", "out.wav", "--at", "fetInput=3" }, "TIME:ID=VALUE" },
+        { { "in.wav", "out.wav", "--at", "2.0:fetInput" }, "TIME:ID=VALUE" },
+        { { "in.wav", "out.wav", "--at", "2.0:fetInput=" }, "no value" },
+        { { "in.wav", "out.wav", "--at", "-1:fetInput=3" }, "'-1' is not a time" },
+        { { "in.wav", "out.wav", "--at", "soon:fetInput=3" }, "'soon' is not a time" },
+        { { "in.wav", "out.wav", "--at", "1.5smp:fetInput=3" }, "'1.5smp' is not a time" },
+        { { "in.wav", "out.wav", "--at", "2ms:fetInput=3" }, "'2ms' is not a time" },
+        { { "--curve", "c.png", "--at", "1:mix=50%" }, "--at" },
         { { "in.wav", "out.wav", "--plot", "levels.jpg" }, "--plot" },
         { { "in.wav", "out.wav", "--format", "flac" }, "--format" },
         { { "in.wav", "out.wav", "--plots" }, "--plots" },
@@ -156,6 +164,33 @@ TEST (RenderArguments, RefusesBadCommandLinesNamingTheArgument)
         EXPECT_TRUE (result.status.message.contains (c.named)) << where << " -> " << result.status.message;
         EXPECT_FALSE (result.status.message.containsChar ('\n')) << where;
     }
+}
+
+TEST (RenderArguments, AtTakesSecondsOrSamplesAndKeepsItsOrder)
+{
+    const auto result = parse ({ "in.wav", "out.wav", "--at", "2.0:fetInput=12", "--at=96000smp:mix=50%", "--set", "attack=2",
+                                 "--at", "0.25s:ratio=ALL", "--at", "0:clean=on" });
+    ASSERT_TRUE (result.status.ok()) << result.status.message;
+
+    const auto& timed = result.options.timedSettings;
+    ASSERT_EQ (timed.size(), 4u);
+    EXPECT_EQ (timed[0].setting.id, "fetInput");
+    EXPECT_EQ (timed[0].setting.text, "12");
+    EXPECT_EQ (timed[0].argument, "2.0:fetInput=12");
+    EXPECT_EQ (timed[1].setting.text, "50%");
+    EXPECT_EQ (result.options.settings.size(), 1u);
+
+    struct Expected
+    {
+        size_t index;
+        double rate;
+        juce::int64 sample;
+    };
+    for (const auto& [index, rate, sample] : { Expected { 0, 48000.0, 96000 }, Expected { 0, 44100.0, 88200 },
+                                               Expected { 1, 48000.0, 96000 }, Expected { 1, 8000.0, 96000 },
+                                               Expected { 2, 48000.0, 12000 }, Expected { 2, 22050.0, 5513 }, // 5512.5 rounds up
+                                               Expected { 3, 48000.0, 0 } })
+        EXPECT_EQ (timed[index].time.sampleAt (rate), sample) << timed[index].argument << " at " << rate << " Hz";
 }
 
 TEST (RenderArguments, ReadsPlainDecimalNumbersOnly)

@@ -173,6 +173,106 @@ TEST_F (RenderTest, SavedStateReproducesTheRender)
     EXPECT_NE (contents (dir.getChildFile ("first.wav")), contents (dir.getChildFile ("default.wav")));
 }
 
+namespace
+{
+// A parameter change a host delivers at the start of the block that begins at `sample`.
+struct HostChange
+{
+    juce::int64 sample;
+    const char* id;
+    float value;
+};
+
+// Runs the buffer through a processor in blocks of `blockSize`, split where a change is
+// due, the way a host that automates at block boundaries drives the plug-in.
+juce::AudioBuffer<float> processLikeAHost (juce::AudioBuffer<float> audio, int blockSize, const std::vector<HostChange>& changes)
+{
+    zep::Processor processor;
+    processor.prepareToPlay (48000.0, blockSize);
+    juce::MidiBuffer midi;
+    size_t next = 0;
+
+    for (int start = 0; start < audio.getNumSamples();)
+    {
+        for (; next < changes.size() && changes[next].sample <= start; ++next)
+        {
+            auto* parameter = processor.parameters.getParameter (changes[next].id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (changes[next].value));
+        }
+
+        int end = std::min (start + blockSize, audio.getNumSamples());
+        if (next < changes.size())
+            end = std::min (end, static_cast<int> (changes[next].sample));
+
+        float* channels[] = { audio.getWritePointer (0, start), audio.getWritePointer (1, start) };
+        juce::AudioBuffer<float> block (channels, 2, end - start);
+        processor.processBlock (block, midi);
+        start = end;
+    }
+
+    return audio;
+}
+
+void expectSameSamples (const juce::AudioBuffer<float>& actual, const juce::AudioBuffer<float>& expected)
+{
+    ASSERT_EQ (actual.getNumSamples(), expected.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int s = 0; s < actual.getNumSamples(); ++s)
+            ASSERT_EQ (actual.getSample (c, s), expected.getSample (c, s)) << "channel " << c << " sample " << s;
+}
+} // namespace
+
+TEST_F (RenderTest, AtChangesAParameterOnTheSampleItNames)
+{
+    // 2.5 s at 48 kHz: "--at 2.0:fetInput=12" is due at sample 96000, inside a 512-sample block.
+    const auto input = file ("long.wav");
+    writeWav (input, testSignal (2, 120000, 48000.0), 48000.0);
+
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { VANTREL_RENDER_BINARY, "--at", "2.0:fetInput=12", input.getFullPathName(), path ("out.wav") },
+                                juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = process.readAllProcessOutput();
+    ASSERT_TRUE (process.waitForProcessToFinish (60000));
+    ASSERT_EQ (process.getExitCode(), 0u) << output;
+
+    const auto rendered = readAudio (file ("out.wav")).buffer;
+    const auto dry = readAudio (input).buffer;
+    expectSameSamples (rendered, processLikeAHost (dry, 512, { { 96000, "fetInput", 12.0f } }));
+
+    // Up to sample 95999 nothing has changed; from 96000 on the input knob drives harder.
+    const auto unchanged = processLikeAHost (dry, 512, {});
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int s = 0; s < 96000; ++s)
+            ASSERT_EQ (rendered.getSample (c, s), unchanged.getSample (c, s)) << c << " " << s;
+        EXPECT_NE (rendered.getSample (c, 96000), unchanged.getSample (c, 96000)) << c;
+    }
+}
+
+TEST_F (RenderTest, AtChangesApplyInTimeOrderAndLeaveTheSavedStateAlone)
+{
+    // Given out of time order; the two at 4000 samples apply in the order given (the last wins),
+    // and one lies past the end of the 9001-sample input.
+    const auto result = render ({ stereo.getFullPathName(), path ("out.wav"), "--block", "1000", "--set", "mix=80%",
+                                  "--at", "4000smp:ratio=8", "--at", "0.05:attack=6", "--at", "4000smp:ratio=ALL",
+                                  "--at", "9001smp:mix=10%", "--save-state", path ("saved.xml") });
+    ASSERT_TRUE (result.status.ok()) << result.status.message;
+
+    ASSERT_EQ (result.warnings.size(), 1);
+    EXPECT_TRUE (result.warnings[0].contains ("--at 9001smp:mix=10%")) << result.warnings[0];
+    EXPECT_TRUE (result.warnings[0].contains ("never applied")) << result.warnings[0];
+    EXPECT_TRUE (result.report.settingsDescription.contains ("at 0.05:attack=6")) << result.report.settingsDescription;
+
+    expectSameSamples (readAudio (file ("out.wav")).buffer,
+                       processLikeAHost (readAudio (stereo).buffer, 1000,
+                                         { { 0, "mix", 0.8f }, { 2400, "attack", 6.0f }, { 4000, "ratio", 1.0f }, { 4000, "ratio", 4.0f } }));
+
+    // The saved state holds the settings the render started from.
+    const auto saved = file ("saved.xml").loadFileAsString();
+    EXPECT_TRUE (saved.contains ("<PARAM id=\"ratio\" value=\"0.0\"/>")) << saved;
+    EXPECT_TRUE (saved.contains ("<PARAM id=\"attack\" value=\"3.0\"/>")) << saved;
+}
+
 TEST_F (RenderTest, ReportAndPlotDescribeTheFilesWritten)
 {
     const auto result = render ({ stereo.getFullPathName(), path ("out.wav"), "--preset", "4", "--plot", path ("levels.png") });

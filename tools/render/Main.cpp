@@ -105,6 +105,8 @@ public:
     void finished (size_t item, int worker, const RenderResult& result) override
     {
         display.fileFinished (worker, result.status.ok(), weight (item));
+        for (const auto& warning : result.warnings)
+            display.message ("vantrel-render: warning: " + plan.items[item].name + ": " + warning);
         if (! result.status.ok())
             display.message ("vantrel-render: " + plan.items[item].name + ": " + result.status.message);
     }

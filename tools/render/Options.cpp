@@ -29,6 +29,31 @@ bool parseNumber (const juce::String& text, double& value)
     return true;
 }
 
+juce::int64 RenderTime::sampleAt (double sampleRate) const noexcept
+{
+    return inSamples ? samples : static_cast<juce::int64> (std::llround (seconds * sampleRate));
+}
+
+bool parseRenderTime (const juce::String& text, RenderTime& time)
+{
+    if (text.endsWith ("smp"))
+    {
+        const auto digits = text.dropLastCharacters (3);
+        if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 15)
+            return false;
+        time = { true, 0.0, digits.getLargeIntValue() };
+        return true;
+    }
+
+    double seconds = 0.0;
+    const auto number = text.endsWith ("s") ? text.dropLastCharacters (1) : text;
+    // Whole days of audio at most: beyond that a typo is likelier than a plan.
+    if (! parseNumber (number, seconds) || seconds < 0.0 || seconds > 86400.0 * 7)
+        return false;
+    time = { false, seconds, 0 };
+    return true;
+}
+
 namespace
 {
     juce::File fileFromArgument (const juce::String& text)
@@ -72,6 +97,28 @@ namespace
         if (setting.text.trim().isEmpty())
             return Status::usage ("--set " + text + ": no value after '='");
 
+        return Status::success();
+    }
+
+    Status parseTimedSetting (const juce::String& text, TimedSetting& timed)
+    {
+        const auto example = juce::String (": expected TIME:ID=VALUE, e.g. --at 2.5:fetInput=+12dB (seconds) or --at 120000smp:mix=50% (samples)");
+        const int colon = text.indexOfChar (':');
+        if (colon <= 0)
+            return Status::usage ("--at " + text + example);
+
+        const auto timeText = text.substring (0, colon);
+        if (! parseRenderTime (timeText, timed.time))
+            return Status::usage ("--at " + text + ": '" + timeText
+                                  + "' is not a time; write seconds (2.5 or 2.5s) or a sample index (120000smp), not negative");
+
+        const auto settingText = text.substring (colon + 1);
+        if (settingText.indexOfChar ('=') <= 0)
+            return Status::usage ("--at " + text + example);
+        if (! parseSetting (settingText, timed.setting).ok()) // the only failure left: nothing after '='
+            return Status::usage ("--at " + text + ": no value after '='");
+
+        timed.argument = text;
         return Status::success();
     }
 
@@ -187,7 +234,7 @@ namespace
             return Status::usage ("unexpected argument '" + positional[0]
                                   + "': --curve and --step measure the processor with test tones and take no audio files");
 
-        for (const char* renderOnly : { "--plot", "--block", "--bits", "--format", "--jobs", "--quality" })
+        for (const char* renderOnly : { "--plot", "--block", "--bits", "--format", "--jobs", "--quality", "--at" })
             if (given.has (renderOnly))
                 return Status::usage (juce::String (renderOnly) + " applies to rendering audio files, not to --curve or --step");
         if (options.plots)
@@ -304,7 +351,7 @@ ParseResult parseArguments (const juce::StringArray& arguments)
             continue;
         }
 
-        static const juce::StringArray valueOptions { "--preset", "--set", "--state", "--save-state", "--block", "--bits",
+        static const juce::StringArray valueOptions { "--preset", "--set", "--at", "--state", "--save-state", "--block", "--bits",
                                                       "--plot", "--output-dir", "--format", "--quality", "--jobs",
                                                       "--curve", "--curve-compare", "--step", "--step-levels" };
 
@@ -319,7 +366,7 @@ ParseResult parseArguments (const juce::StringArray& arguments)
         else
             return fail (Status::usage (name + " needs a value"));
 
-        if (! isFlag ("--set") && given.has (name.toRawUTF8()))
+        if (! isFlag ("--set") && ! isFlag ("--at") && given.has (name.toRawUTF8()))
             return fail (Status::usage (name + " is given more than once"));
         given.options.add (name);
 
@@ -334,6 +381,13 @@ ParseResult parseArguments (const juce::StringArray& arguments)
             if (auto status = parseSetting (value, setting); ! status.ok())
                 return fail (status);
             options.settings.push_back (setting);
+        }
+        else if (isFlag ("--at"))
+        {
+            TimedSetting timed;
+            if (auto status = parseTimedSetting (value, timed); ! status.ok())
+                return fail (status);
+            options.timedSettings.push_back (timed);
         }
         else if (isFlag ("--state"))
             options.stateIn = fileFromArgument (value);
@@ -438,8 +492,12 @@ juce::String usageText()
            "  --preset NAME|INDEX  start from a factory program, by exact name or index (--list-presets)\n"
            "  --set ID=VALUE       set a parameter as the plug-in writes it: attack=5, fetInput=-6dB,\n"
            "                       mix=40%, ratio=ALL, clean=on (--list-params); repeatable\n"
-           "  --save-state FILE    write the settings used: FILE.xml as a readable state document,\n"
-           "                       any other name as the host's state\n"
+           "  --at TIME:ID=VALUE   set a parameter from TIME on, as host automation would: TIME in\n"
+           "                       seconds (2.5 or 2.5s) or as a sample index (120000smp); the\n"
+           "                       block is split there, so the change lands on that very sample;\n"
+           "                       repeatable, changes at one time apply in the order given\n"
+           "  --save-state FILE    write the settings used (before any --at): FILE.xml as a readable\n"
+           "                       state document, any other name as the host's state\n"
            "\n"
            "Rendering:\n"
            "  --block N            processing block size, 1..65536 (default 512)\n"

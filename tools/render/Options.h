@@ -32,6 +32,26 @@ struct ParameterSetting
     juce::String argument; // "ID=TEXT", for messages
 };
 
+/** A moment in the input: seconds ("2.5", "2.5s") or a sample index ("120000smp").
+    Seconds become a sample index once the input's rate is known. */
+struct RenderTime
+{
+    bool inSamples = false;
+    double seconds = 0.0;
+    juce::int64 samples = 0;
+
+    /** The sample at which this moment begins: seconds x rate, rounded to the nearest sample. */
+    juce::int64 sampleAt (double sampleRate) const noexcept;
+};
+
+/** One --at as typed: "TIME:ID=TEXT", a --set that takes effect at TIME. */
+struct TimedSetting
+{
+    RenderTime time;
+    ParameterSetting setting;
+    juce::String argument; // "TIME:ID=TEXT", for messages
+};
+
 /** What --curve-compare asks for: one curve per value of a parameter, or per preset. */
 struct CurveCompare
 {
@@ -75,6 +95,7 @@ struct Options
     // the processor's settings
     juce::String preset; // a program name or index; empty for none
     std::vector<ParameterSetting> settings;
+    std::vector<TimedSetting> timedSettings; // --at, in the order given
     juce::File stateIn;
     juce::File stateOut;
 
@@ -99,6 +120,10 @@ ParseResult parseArguments (const juce::StringArray& arguments);
 
 /** The text printed by --help. */
 juce::String usageText();
+
+/** Reads a --at time: seconds as a decimal number with an optional "s", or a whole
+    number of samples followed by "smp"; never negative. */
+bool parseRenderTime (const juce::String& text, RenderTime& time);
 
 /** Reads a whole decimal number ("-1.5", "3", "2e-1"); false for anything else,
     including trailing characters, an empty text, inf and nan. */

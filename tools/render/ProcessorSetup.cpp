@@ -42,14 +42,16 @@ namespace
                               + (close.isEmpty() ? juce::String (" (see --list-presets)") : "; did you mean '" + close[0] + "'?"));
     }
 
-    Status resolveValue (zep::Processor& processor, const ParameterSetting& setting, Settings& settings)
+    // Finds the parameter and reads the value with its own text conversion. `prefix` names
+    // the option in messages ("--set mix=50%: ").
+    Status resolveValue (zep::Processor& processor, const ParameterSetting& setting, const juce::String& prefix,
+                         Settings& settings, int& index, float& value)
     {
-        const auto prefix = "--set " + setting.argument + ": ";
         const auto& all = processor.getParameters();
 
-        for (int index = 0; index < all.size(); ++index)
+        for (int i = 0; i < all.size(); ++i)
         {
-            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (all[index]);
+            auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (all[i]);
             if (parameter == nullptr || parameter->getParameterID() != setting.id)
                 continue;
 
@@ -59,7 +61,8 @@ namespace
             if (reading.warning.isNotEmpty())
                 settings.warnings.add (prefix + reading.warning);
 
-            settings.values.emplace_back (index, reading.normalised);
+            index = i;
+            value = reading.normalised;
             return Status::success();
         }
 
@@ -86,8 +89,22 @@ Status resolveSettings (zep::Processor& processor, const Options& options, Setti
             return status;
 
     for (const auto& setting : options.settings)
-        if (auto status = resolveValue (processor, setting, result); ! status.ok())
+    {
+        int index = 0;
+        float value = 0.0f;
+        if (auto status = resolveValue (processor, setting, "--set " + setting.argument + ": ", result, index, value); ! status.ok())
             return status;
+        result.values.emplace_back (index, value);
+    }
+
+    for (const auto& timed : options.timedSettings)
+    {
+        TimedValue change { timed.time, 0, 0.0f, timed.argument };
+        if (auto status = resolveValue (processor, timed.setting, "--at " + timed.argument + ": ", result, change.index, change.value);
+            ! status.ok())
+            return status;
+        result.timedValues.push_back (change);
+    }
 
     if (options.stateIn != juce::File())
         if (auto status = readStateFile (options.stateIn, processor.getParameters(), result.state, result.warnings); ! status.ok())
@@ -102,6 +119,8 @@ Status resolveSettings (zep::Processor& processor, const Options& options, Setti
         parts.add (processor.getProgramName (processor.getCurrentProgram()));
     for (const auto& setting : options.settings)
         parts.add (setting.argument);
+    for (const auto& timed : options.timedSettings)
+        parts.add ("at " + timed.argument);
 
     result.description = parts.joinIntoString (", ");
     settings = std::move (result);

@@ -16,6 +16,15 @@
 namespace vrender
 {
 
+/** A checked --at: a host parameter index and normalised value from a moment on. */
+struct TimedValue
+{
+    RenderTime time;
+    int index = 0;
+    float value = 0.0f;
+    juce::String argument; // "TIME:ID=TEXT", for messages
+};
+
 /** The checked settings, ready to apply to any processor of this product. */
 struct Settings
 {
@@ -23,6 +32,8 @@ struct Settings
     int program = -1;        // -1: no --preset
     /** Host parameter index and normalised value, in the order given. */
     std::vector<std::pair<int, float>> values;
+    /** The --at changes, in the order given; a render applies them as it reaches them. */
+    std::vector<TimedValue> timedValues;
     /** "state saved.xml, Drums / Glue, attack=5": what the summaries print. */
     juce::String description;
     /** Things worth telling the user that do not stop the render. */
@@ -33,7 +44,8 @@ struct Settings
     parameter's own text conversion, on the given (fresh) processor. */
 Status resolveSettings (zep::Processor& processor, const Options& options, Settings& settings);
 
-/** Applies the state (if any), the program, then the values, notifying the host as a host would. */
+/** Applies the state (if any), the program, then the values, notifying the host as a host would.
+    The --at changes are not applied here: a render applies them when it reaches their time. */
 void applySettings (zep::Processor& processor, const Settings& settings);
 
 /** Whether the processor's own bypass is engaged: its output is then the dry signal. */

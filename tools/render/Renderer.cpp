@@ -7,6 +7,7 @@
 #include "product/CompressorProduct.h"
 #include "shell/Processor.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <mutex>
 
@@ -91,6 +92,24 @@ namespace
 
     // JUCE's fonts and glyph caches are shared: plots of parallel renders are drawn one at a time.
     std::mutex plotLock;
+
+    // The --at changes at an input's rate, in time order; changes due at the same
+    // sample keep the order in which they were given.
+    struct ScheduledChange
+    {
+        juce::int64 sample;
+        const TimedValue* change;
+    };
+
+    std::vector<ScheduledChange> scheduleChanges (const std::vector<TimedValue>& timed, double sampleRate)
+    {
+        std::vector<ScheduledChange> schedule;
+        for (const auto& change : timed)
+            schedule.push_back ({ change.time.sampleAt (sampleRate), &change });
+
+        std::stable_sort (schedule.begin(), schedule.end(), [] (const auto& a, const auto& b) { return a.sample < b.sample; });
+        return schedule;
+    }
 } // namespace
 
 RenderResult renderJob (const RenderJob& job, const Settings& settings, const ProgressCallback& progress)
@@ -148,6 +167,15 @@ RenderResult renderJob (const RenderJob& job, const Settings& settings, const Pr
     if (writer == nullptr)
         return fail (status);
 
+    // The state goes out as the settings left it, before any --at change.
+    std::optional<PendingFile> stateFile;
+    if (job.stateOut != juce::File())
+    {
+        stateFile.emplace (job.stateOut);
+        if (auto written = writeStateFile (processor, *stateFile); ! written.ok())
+            return fail (written);
+    }
+
     const int blockSize = job.blockSize;
     processor.setNonRealtime (true);
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
@@ -160,10 +188,23 @@ RenderResult renderJob (const RenderJob& job, const Settings& settings, const Pr
     juce::AudioBuffer<float> outputBuffer (channels, blockSize);
     juce::MidiBuffer midi;
     auto& analysis = report.analysis.emplace (sampleRate);
+    const auto& parameters = processor.getParameters();
+    const auto schedule = scheduleChanges (settings.timedValues, sampleRate);
+    size_t nextChange = 0;
 
     for (juce::int64 position = 0; position < length;)
     {
-        const int n = static_cast<int> (std::min<juce::int64> (blockSize, length - position));
+        // A change due here goes in before the block that starts here, as a host's
+        // automation does at a block boundary; a block ends where the next change is due.
+        for (; nextChange < schedule.size() && schedule[nextChange].sample <= position; ++nextChange)
+            parameters[schedule[nextChange].change->index]->setValueNotifyingHost (schedule[nextChange].change->value);
+
+        juce::int64 end = std::min<juce::int64> (position + blockSize, length);
+        if (nextChange < schedule.size())
+            end = std::min (end, schedule[nextChange].sample);
+        const int n = static_cast<int> (end - position);
+        const bool bypassed = isBypassed (processor);
+        report.bypassed = report.bypassed && bypassed;
 
         // Views of exactly n samples on the preallocated buffers: the last block is shorter.
         juce::AudioBuffer<float> in (inputBuffer.getArrayOfWritePointers(), channels, n);
@@ -180,7 +221,7 @@ RenderResult renderJob (const RenderJob& job, const Settings& settings, const Pr
 
         // The meter still moves while bypassed, but nothing of it reaches the output.
         const float reduction = product.grPeakDb.exchange (0.0f);
-        analysis.addBlock (in, out, n, report.bypassed ? 0.0f : reduction);
+        analysis.addBlock (in, out, n, bypassed ? 0.0f : reduction);
 
         if (! writer->writeFromAudioSampleBuffer (out, 0, n))
             return fail (Status::io ("cannot write '" + job.output.getFullPathName() + "' (disk full?)"));
@@ -189,6 +230,11 @@ RenderResult renderJob (const RenderJob& job, const Settings& settings, const Pr
         if (progress)
             progress (position, length, sampleRate);
     }
+
+    for (; nextChange < schedule.size(); ++nextChange)
+        result.warnings.add ("--at " + schedule[nextChange].change->argument + ": sample " + juce::String (schedule[nextChange].sample)
+                             + " lies past the end of '" + job.input.getFileName() + "' (" + juce::String (length)
+                             + " samples); the change was never applied");
 
     analysis.finish();
     processor.releaseResources();
@@ -210,14 +256,6 @@ RenderResult renderJob (const RenderJob& job, const Settings& settings, const Pr
 
         const std::scoped_lock lock (plotLock);
         if (auto written = writePng (drawLevelPlot (analysis, caption), *plotFile); ! written.ok())
-            return fail (written);
-    }
-
-    std::optional<PendingFile> stateFile;
-    if (job.stateOut != juce::File())
-    {
-        stateFile.emplace (job.stateOut);
-        if (auto written = writeStateFile (processor, *stateFile); ! written.ok())
             return fail (written);
     }
 
