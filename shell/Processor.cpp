@@ -336,7 +336,13 @@ void Processor::setCurrentProgram (int index)
         parameter->setValueNotifyingHost (value);
     }
 
-    updateHostDisplay (ChangeDetails().withProgramChanged (true));
+    // Hosts expect this call-back on their UI thread, which is the message thread
+    // whenever the editor is open. A host that sets the program from another thread
+    // (a VST3 host through its "Program" parameter, an LV2 host loading a preset)
+    // has made the change itself; calling it back from here would reach it on a
+    // thread it does not expect, and could arrive after it has deleted the instance.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }
 
 // State -----------------------------------------------------------------------

@@ -211,6 +211,54 @@ TEST (Vst3Host, ThirteenProgramsByName)
     // parameter values, so the host's own view of them is stale until it reads them again.
 }
 
+// Counts the host's restart handling: JUCE's VST3 host ends every restartComponent
+// request from the plug-in with a host-display update that says the program changed.
+struct RestartCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            ++restarts;
+    }
+    int restarts = 0;
+};
+
+TEST (Vst3Host, AProgramTheHostSetsIsNotCalledBackFromAnotherThread)
+{
+    // The host sets the program through the "Program" parameter on its own thread; the
+    // plug-in must not answer with a restartComponent call from a thread of its own,
+    // which a host handles late and, once the instance is gone, on freed memory.
+    {
+        auto instance = load();
+        ASSERT_NE (instance, nullptr);
+        RestartCounter counter;
+        instance->addListener (&counter);
+
+        instance->setCurrentProgram (4);
+        // Nothing is expected to arrive; a restart request would within a few milliseconds.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_EQ (counter.restarts, 0);
+        EXPECT_EQ (instance->getCurrentProgram(), 4);
+
+        instance->removeListener (&counter);
+    }
+
+    // A host that deletes the instance right after changing the program, over and over.
+    const auto description = describe();
+    ASSERT_NE (description, nullptr);
+    juce::VST3PluginFormat format;
+    for (int round = 0; round < 40; ++round)
+    {
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*description, kRate, kBlock, error);
+        ASSERT_NE (instance, nullptr) << error;
+        instance->setCurrentProgram (1 + round % 12);
+        instance.reset();
+    }
+    drainMessages();
+}
+
 TEST (Vst3Host, StateRoundTripBetweenTwoInstancesIsByteIdentical)
 {
     auto first = load();

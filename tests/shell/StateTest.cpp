@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 using namespace testing_products;
 
@@ -307,6 +308,41 @@ TEST (Programs, SelectingAProgramSetsEveryProductParameterAndNotTheShells)
     EXPECT_FLOAT_EQ (value (*processor, "mix"), 1.0f);
     EXPECT_FLOAT_EQ (value (*processor, "mode"), 1.0f);
     EXPECT_FLOAT_EQ (value (*processor, "on"), 1.0f);
+}
+
+namespace
+{
+struct ProgramChangeCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.programChanged)
+            ++count;
+    }
+    std::atomic<int> count { 0 };
+};
+} // namespace
+
+TEST (Programs, TheHostIsToldOnTheMessageThreadOnly)
+{
+    auto processor = makeProcessor (productWithPresets());
+    ProgramChangeCounter counter;
+    processor->addListener (&counter);
+
+    // The editor's picker runs on the message thread: the host hears of the change.
+    processor->setCurrentProgram (1);
+    EXPECT_EQ (counter.count, 1);
+
+    // A host setting the program from a thread of its own (a VST3 host's "Program"
+    // parameter) gets the change but no call-back on that thread.
+    std::thread hostThread ([&] { processor->setCurrentProgram (2); });
+    hostThread.join();
+    EXPECT_EQ (processor->getCurrentProgram(), 2);
+    EXPECT_FLOAT_EQ (value (*processor, "gain"), -6.0f);
+    EXPECT_EQ (counter.count, 1);
+
+    processor->removeListener (&counter);
 }
 
 TEST (Programs, OutOfRangeIndexesAreIgnored)
