@@ -120,6 +120,15 @@ namespace
         if (parameter.unit == "dB")
             lines.insert (insertAt++, "\tunits:unit units:db ;");
 
+        const int range = findLine (lines, "\trdfs:range atom:Float ;", start, endOfStatement (lines, start));
+        if (range < 0)
+            return juce::Result::fail ("'" + parameter.id + "' has no rdfs:range atom:Float line");
+        lines.set (range, "\trdfs:range " + parameter.range + " ;");
+
+        for (int i = endOfStatement (lines, start); --i > start;)
+            if (lines[i].startsWith ("\tlv2:portProperty "))
+                lines.remove (i);
+
         // The wrapper writes the scale points' values normalised (i / (n - 1))
         // while it states the range, the default and every patch:Set value in
         // the parameter's own units; the scale points must use those units too.

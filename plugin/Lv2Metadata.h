@@ -4,8 +4,11 @@
 // bundle after the build. The wrapper has no way to declare a plug-in class,
 // parameter units or symbols, writes the maker's e-mail as a relative IRI,
 // writes normalised values for the scale points of choice parameters whose
-// range it states in plain units, and declares the shell's "bypass" parameter
-// beside the lv2:enabled port that it overrides it with on every block.
+// range it states in plain units, types every parameter as atom:Float and marks
+// choices and switches with port properties, which hosts read only on ports.
+// Hosts such as Ardour decide by the value type alone: atom:Bool makes a switch
+// (stepped automation), atom:Int whole steps. It also declares the shell's
+// "bypass" parameter, whose place the lv2:enabled port takes.
 //
 // Each function edits the text exactly as that wrapper version lays it out and
 // fails, changing nothing, when a line it expects is missing, so that a JUCE
@@ -24,6 +27,7 @@ struct ParameterFacts
     juce::String id;                   // also the parameter's IRI suffix and its lv2:symbol
     juce::String unit;                 // the parameter's label: "dB" gets units:db
     std::vector<float> scalePointValues; // plain values of the wrapper's scale points, in order
+    juce::String range = "atom:Float"; // the value type hosts send: atom:Float, atom:Int or atom:Bool
 };
 
 /** What the fix-up needs to know about the plug-in. */
@@ -36,8 +40,9 @@ struct PluginFacts
     std::vector<ParameterFacts> parameters;
 };
 
-/** dsp.ttl: plug-in class, mailto: e-mail, parameter symbols and units, plain
-    scale point values, and no separate bypass parameter. */
+/** dsp.ttl: plug-in class, mailto: e-mail, parameter symbols, units and value
+    types, plain scale point values, no port properties on parameters (they
+    belong to ports), and no separate bypass parameter. */
 juce::Result fixDspTurtle (juce::String& text, const PluginFacts& facts);
 
 /** manifest.ttl: declares the property that the presets store their program index in. */

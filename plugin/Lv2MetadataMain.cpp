@@ -31,6 +31,7 @@ vantrel::lv2::PluginFacts factsOf (zep::Processor& processor)
         vantrel::lv2::ParameterFacts entry;
         entry.id = ranged->getParameterID();
         entry.unit = ranged->getLabel();
+        entry.range = ranged->isBoolean() ? "atom:Bool" : ranged->isDiscrete() ? "atom:Int" : "atom:Float";
 
         // The wrapper writes one scale point per step of a discrete parameter
         // with 2 to 999 steps, at the normalised values i / (steps - 1).

@@ -25,6 +25,7 @@ PATCH = "http://lv2plug.in/ns/ext/patch#"
 RDFS = "http://www.w3.org/2000/01/rdf-schema#"
 RDF = "http://www.w3.org/1999/02/22-rdf-syntax-ns#"
 UNITS = "http://lv2plug.in/ns/extensions/units#"
+ATOM = "http://lv2plug.in/ns/ext/atom#"
 
 # What hosts see of the parameters: ID (also the LV2 symbol), name, minimum, maximum,
 # default, unit. Saved sessions refer to these; "bypass" is the host's own bypass control.
@@ -264,16 +265,19 @@ class Lv2MetadataTest(WorkspaceTest):
         self.assertEqual(scale_points("ratio"), {"4": 0, "8": 1, "12": 2, "20": 3, "ALL": 4})
         self.assertEqual(scale_points("clean"), {"Off": 0, "On": 1})
 
-    def test_validator_finds_only_the_wrappers_port_properties_on_parameters(self):
+        # The value type is what hosts go by (Ardour: atom:Bool a switch with stepped
+        # automation, atom:Int whole steps); port properties belong to ports only.
+        ranges = {pid: graph.one(plug + pid, RDFS + "range") for pid, *_ in PARAMETERS}
+        self.assertEqual({pid: r for pid, r in ranges.items() if r != ATOM + "Float"},
+                         {"ratio": ATOM + "Int", "clean": ATOM + "Bool"})
+        self.assertEqual([t for t in graph.triples if t[1] == LV2 + "portProperty" and t[0].startswith(plug)], [])
+
+    def test_validator_finds_no_errors(self):
         files = sorted(glob.glob(bundle_file(self.prefix, "*.ttl")))
         result = subprocess.run(["lv2_validate"] + files, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                 text=True, timeout=120, cwd=self.ws.dir)
-        findings = re.findall(r"^error: (.*)\n\s*(\S*)\n\s*(\S*)", result.stdout, re.M)
-        self.assertIn("Found %d errors" % len(findings), result.stdout)
-        for message, subject, predicate in findings:
-            self.assertEqual((message, predicate), ("Subject not in domain <%sPort>" % LV2, LV2 + "portProperty"),
-                             result.stdout)
-            self.assertIn(subject, (LV2_URI + ":ratio", LV2_URI + ":clean"))
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertIn("Found 0 errors", result.stdout)
 
 
 class JalvTest(WorkspaceTest):

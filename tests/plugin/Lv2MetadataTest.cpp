@@ -39,6 +39,22 @@ plug:mode
 		rdf:value 1 ;
 	] .
 
+plug:on
+	a lv2:Parameter ;
+	rdfs:label "ON" ;
+	rdfs:range atom:Float ;
+	lv2:default 0 ;
+	lv2:minimum 0 ;
+	lv2:maximum 1	 ;
+	lv2:portProperty lv2:enumeration , lv2:toggled ;
+	lv2:scalePoint [
+		rdfs:label "Off" ;
+		rdf:value 0 ;
+	], [
+		rdfs:label "On" ;
+		rdf:value 1 ;
+	] .
+
 plug:bypass
 	a lv2:Parameter ;
 	rdfs:label "BYPASS" ;
@@ -59,10 +75,12 @@ plug:bypass
 	patch:writable
 		plug:gain ,
 		plug:bypass ,
-		plug:mode ;
+		plug:mode ,
+		plug:on ;
 	patch:readable
 		plug:gain ,
 		plug:mode ,
+		plug:on ,
 		plug:bypass ;
 	lv2:port [
 		lv2:symbol "enabled" ;
@@ -77,7 +95,8 @@ PluginFacts facts()
     result.email = "help@maker.example";
     result.hostBypassId = "bypass";
     result.parameters = { ParameterFacts { "gain", "dB", {} },
-                          ParameterFacts { "mode", "", { 0.0f, 1.0f, 2.0f } },
+                          ParameterFacts { "mode", "", { 0.0f, 1.0f, 2.0f }, "atom:Int" },
+                          ParameterFacts { "on", "", { 0.0f, 1.0f }, "atom:Bool" },
                           ParameterFacts { "bypass", "", {} } };
     return result;
 }
@@ -110,6 +129,23 @@ TEST (Lv2Metadata, ScalePointsCarryPlainValues)
     EXPECT_FALSE (text.contains ("0.5"));
 }
 
+TEST (Lv2Metadata, ChoicesAndSwitchesTakeTheValueTypesHostsReadAndNoPortProperties)
+{
+    const auto text = fixedDsp (facts());
+
+    auto statementOf = [&] (const char* id)
+    {
+        const auto start = text.indexOf (juce::String ("plug:") + id + "\n");
+        return text.substring (start, text.indexOf (start, "\n\n"));
+    };
+
+    EXPECT_TRUE (statementOf ("gain").contains ("\trdfs:range atom:Float ;\n"));
+    EXPECT_TRUE (statementOf ("mode").contains ("\trdfs:range atom:Int ;\n")) << statementOf ("mode");
+    EXPECT_TRUE (statementOf ("on").contains ("\trdfs:range atom:Bool ;\n")) << statementOf ("on");
+    EXPECT_FALSE (text.contains ("lv2:portProperty"));
+    EXPECT_TRUE (statementOf ("on").contains ("\t\trdfs:label \"On\" ;\n\t\trdf:value 1 ;")) << "the switch keeps its labels";
+}
+
 TEST (Lv2Metadata, LeavesTheBypassToTheEnabledPort)
 {
     const auto text = fixedDsp (facts());
@@ -117,9 +153,10 @@ TEST (Lv2Metadata, LeavesTheBypassToTheEnabledPort)
     EXPECT_FALSE (text.contains ("plug:bypass"));
     EXPECT_FALSE (text.contains ("BYPASS"));
     // Removed from the middle of one list and from the end of the other: the punctuation still closes each list.
-    EXPECT_TRUE (text.contains ("\tpatch:writable\n\t\tplug:gain ,\n\t\tplug:mode ;\n"));
-    EXPECT_TRUE (text.contains ("\tpatch:readable\n\t\tplug:gain ,\n\t\tplug:mode ;\n"));
+    EXPECT_TRUE (text.contains ("\tpatch:writable\n\t\tplug:gain ,\n\t\tplug:mode ,\n\t\tplug:on ;\n"));
+    EXPECT_TRUE (text.contains ("\tpatch:readable\n\t\tplug:gain ,\n\t\tplug:mode ,\n\t\tplug:on ;\n"));
     EXPECT_TRUE (text.contains ("lv2:maximum 24 .\n\nplug:mode\n")) << "one empty line between statements";
+    EXPECT_TRUE (text.contains ("] .\n\n<https://maker.example/fx>\n")) << "one empty line between statements";
 }
 
 TEST (Lv2Metadata, FailsWithoutChangingTheTextWhenTheLayoutIsNotTheExpectedOne)
