@@ -58,7 +58,7 @@ Editor::Editor (Processor& p)
     addChildComponent (*presetPicker);
     presetPicker->setVisible (! shellProcessor.presets.empty());
 
-    Context context { shellProcessor.parameters, shellProcessor.info };
+    Context context { shellProcessor.parameters, shellProcessor.info, &shellProcessor.liveBypass() };
     panel = shellProcessor.product->createPanel (context);
 
     if (panel != nullptr)

@@ -104,7 +104,9 @@ Processor::Processor()
       inputTrimRaw (parameters.getRawParameterValue (ShellParamID::inputTrimDb)),
       outputTrimRaw (parameters.getRawParameterValue (ShellParamID::outputTrimDb)),
       bypassRaw (parameters.getRawParameterValue (ShellParamID::bypass)),
-      bypassParameter (parameters.getParameter (ShellParamID::bypass))
+      bypassParameter (parameters.getParameter (ShellParamID::bypass)),
+      bypassFromHostCalls (wrapperType == wrapperType_LV2),
+      bypassSource (bypassFromHostCalls ? &hostBypass : bypassRaw)
 {
     presets = product->factoryPresets();
     editorWidth = info.width;
@@ -136,7 +138,7 @@ ParamView Processor::buildView() const
 // Wrappers ask for it every block: found once, not by name each time.
 juce::AudioProcessorParameter* Processor::getBypassParameter() const
 {
-    return bypassParameter;
+    return bypassFromHostCalls ? nullptr : bypassParameter;
 }
 
 // Audio -----------------------------------------------------------------------
@@ -188,7 +190,7 @@ void Processor::snapSmoothers() noexcept
 {
     inputGain.setCurrentAndTargetValue (gainFromDecibels (inputTrimRaw->load()));
     outputGain.setCurrentAndTargetValue (gainFromDecibels (outputTrimRaw->load()));
-    bypassMix.setCurrentAndTargetValue (bypassTarget (bypassRaw->load()));
+    bypassMix.setCurrentAndTargetValue (bypassTarget (bypassSource->load()));
 }
 
 namespace
@@ -252,6 +254,26 @@ namespace
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    if (bypassFromHostCalls)
+        hostBypass.store (0.0f, std::memory_order_relaxed);
+    processFrame (buffer);
+}
+
+void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    if (! bypassFromHostCalls)
+    {
+        juce::AudioProcessor::processBlockBypassed (buffer, midi);
+        return;
+    }
+
+    // The same frame, crossfading to the dry signal: the host's bypass is as smooth as ours.
+    hostBypass.store (1.0f, std::memory_order_relaxed);
+    processFrame (buffer);
+}
+
+void Processor::processFrame (juce::AudioBuffer<float>& buffer) noexcept
+{
     const juce::ScopedNoDenormals noDenormals;
 
     const int channels = buffer.getNumChannels();
@@ -273,7 +295,7 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 
     retarget (outputGain, outputTrimGain.gainFor (outputTrimRaw->load()));
     retarget (inputGain, inputTrimGain.gainFor (inputTrimRaw->load()));
-    retarget (bypassMix, bypassTarget (bypassRaw->load()));
+    retarget (bypassMix, bypassTarget (bypassSource->load()));
 
     applySmoothedGain (buffer, inputGain, numSamples);
 

@@ -40,7 +40,9 @@ public:
     void releaseResources() override;
     void reset() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
 
     double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
@@ -75,10 +77,15 @@ public:
     /** The live values handed to the product's process, in declaration order. */
     const ParamView& parameterView() const noexcept { return view; }
 
+    /** The bypass the frame applies, 0 or 1: the "bypass" parameter's live value, or in
+        LV2 the host's lv2:enabled port (which takes that parameter's place there). */
+    const std::atomic<float>& liveBypass() const noexcept { return *bypassSource; }
+
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout buildLayout();
     ParamView buildView() const;
     void snapSmoothers() noexcept;
+    void processFrame (juce::AudioBuffer<float>& buffer) noexcept;
     void restoreParameters (const juce::ValueTree& savedParameters);
 
     ParamView view;
@@ -86,6 +93,13 @@ private:
     std::atomic<float>* const outputTrimRaw;
     std::atomic<float>* const bypassRaw;
     juce::AudioProcessorParameter* const bypassParameter;
+    // JUCE's LV2 wrapper sets a bypass parameter from the lv2:enabled port before
+    // every block, which reports that parameter to the host every block. In LV2 the
+    // processor therefore names no bypass parameter; the wrapper then calls
+    // processBlockBypassed while the host has the plug-in disabled.
+    const bool bypassFromHostCalls;
+    std::atomic<float> hostBypass { 0.0f };
+    std::atomic<float>* const bypassSource; // hostBypass in LV2, else bypassRaw
     DecibelGain inputTrimGain;
     DecibelGain outputTrimGain;
     juce::SmoothedValue<float> inputGain { 1.0f };

@@ -36,6 +36,10 @@ struct Context
 {
     juce::AudioProcessorValueTreeState& parameters;
     const ProductInfo& info;
+    /** The bypass the shell applies, 0 or 1. It differs from the "bypass" parameter where
+        the host's own bypass takes that parameter's place (LV2's enabled port); null:
+        read the parameter. */
+    const std::atomic<float>* bypass = nullptr;
 };
 
 /** Base of a product's panel. The editor calls refresh() every 33 ms while open. */

@@ -159,7 +159,7 @@ namespace
         juce::RangedAudioParameter* ratio = nullptr;
         juce::RangedAudioParameter* knobs[5] {};
         juce::RangedAudioParameter* clean = nullptr;
-        std::atomic<float>* bypass = nullptr; // may be missing
+        const std::atomic<float>* bypass = nullptr; // may be missing
 
         bool complete() const
         {
@@ -170,14 +170,15 @@ namespace
         }
     };
 
-    PanelParameters findParameters (juce::AudioProcessorValueTreeState& state)
+    PanelParameters findParameters (const zep::Context& context)
     {
+        auto& state = context.parameters;
         PanelParameters found;
         found.ratio = state.getParameter (ParamID::ratio);
         for (int i = 0; i < 5; ++i)
             found.knobs[i] = state.getParameter (vt::chassis::kKnobs[i].paramId);
         found.clean = state.getParameter (ParamID::clean);
-        found.bypass = state.getRawParameterValue (zep::ShellParamID::bypass);
+        found.bypass = context.bypass != nullptr ? context.bypass : state.getRawParameterValue (zep::ShellParamID::bypass);
         return found;
     }
 
@@ -309,7 +310,7 @@ namespace
         Product& product;
         juce::RangedAudioParameter& ratioParam;
         juce::ParameterAttachment ratioAttachment;
-        std::atomic<float>* bypassValue;
+        const std::atomic<float>* bypassValue;
         juce::RangedAudioParameter* knobParams[5] {};
         std::unique_ptr<KnobHandle> knobs[5];
         std::unique_ptr<RatioHandle> ratioButtons[5];
@@ -324,7 +325,7 @@ namespace
 
 std::unique_ptr<zep::Panel> Product::createPanel (zep::Context& context)
 {
-    const auto found = findParameters (context.parameters);
+    const auto found = findParameters (context);
 
     // The shell declares every one of these; without them there is nothing to bind.
     if (! found.complete())

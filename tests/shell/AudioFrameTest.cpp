@@ -127,6 +127,48 @@ TEST (AudioFrame, BypassCrossfadeTakes30MillisecondsEachWay)
         ASSERT_EQ (off.getSample (0, s), 0.0f) << s;
 }
 
+TEST (AudioFrame, InLv2TheHostsEnabledPortIsTheBypass)
+{
+    // JUCE's LV2 wrapper calls processBlockBypassed while the host's lv2:enabled port
+    // says disabled, once the processor names no bypass parameter of its own.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    auto processor = makeProcessor (silentProduct());
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    EXPECT_EQ (processor->getBypassParameter(), nullptr);
+    processor->prepareToPlay (kRate, 2048);
+    const int ramp = 1323;
+    juce::MidiBuffer midi;
+
+    // A saved "bypass" on (what older LV2 states may hold) does not bypass: the port rules.
+    setParam (*processor, "bypass", 1.0f);
+    auto engaged = constantBuffer (1, 2048, 1.0f);
+    processor->processBlock (engaged, midi);
+    EXPECT_EQ (engaged.getMagnitude (0, 2048), 0.0f);
+    EXPECT_EQ (processor->liveBypass().load(), 0.0f);
+
+    // Disabled: the same 30 ms crossfade as the parameter's.
+    auto on = constantBuffer (1, 2048, 1.0f);
+    processor->processBlockBypassed (on, midi);
+    EXPECT_EQ (processor->liveBypass().load(), 1.0f);
+    for (int s = 0; s < ramp - 1; ++s)
+        ASSERT_NEAR (on.getSample (0, s), static_cast<float> (s + 1) / ramp, 5.0e-5f) << s;
+    for (int s = ramp - 1; s < 2048; ++s)
+        ASSERT_EQ (on.getSample (0, s), 1.0f) << s;
+
+    auto off = constantBuffer (1, 2048, 1.0f);
+    processor->processBlock (off, midi);
+    EXPECT_EQ (processor->liveBypass().load(), 0.0f);
+    for (int s = 0; s < ramp - 1; ++s)
+        ASSERT_NEAR (off.getSample (0, s), 1.0f - static_cast<float> (s + 1) / ramp, 5.0e-5f) << s;
+
+    // Every other format keeps the parameter as the host's bypass.
+    auto elsewhere = makeProcessor (silentProduct());
+    ASSERT_NE (elsewhere->getBypassParameter(), nullptr);
+    EXPECT_EQ (elsewhere->getBypassParameter(), elsewhere->parameters.getParameter ("bypass"));
+    EXPECT_EQ (&elsewhere->liveBypass(), elsewhere->parameters.getRawParameterValue ("bypass"));
+}
+
 TEST (AudioFrame, InputTrimGlidesOver20MillisecondsFromTheNextBlock)
 {
     auto processor = makeProcessor (passThroughProduct());

@@ -388,3 +388,26 @@ TEST (CompressorPanel, WorksWithoutABypassParameterButNotWithoutItsOwn)
     zep::Context incomplete { withoutRelease.state, info };
     EXPECT_EQ (product.createPanel (incomplete), nullptr);
 }
+
+TEST (CompressorPanel, ShowsTheBypassTheShellAppliesOverTheParameter)
+{
+    // In LV2 the host's enabled port takes the "bypass" parameter's place; the shell
+    // hands the panel the bypass it applies, and the panel goes by that alone.
+    zep::Processor processor;
+    std::atomic<float> applied { 1.0f };
+    zep::Context context { processor.parameters, processor.info, &applied };
+    auto panel = processor.product->createPanel (context);
+    ASSERT_NE (panel, nullptr);
+    auto* probe = vt::probe (panel.get());
+    auto& product = static_cast<client::Product&> (*processor.product);
+    double now = probe->lastTickMs();
+
+    product.grPeakDb.store (12.0f);
+    probe->tickAt (now += 16.0);
+    EXPECT_EQ (probe->meterDb(), 0.0f) << "bypassed although the parameter is off";
+
+    applied = 0.0f;
+    product.grPeakDb.store (12.0f);
+    probe->tickAt (now += 16.0);
+    EXPECT_NEAR (probe->meterDb(), 1.95f, 0.01f);
+}

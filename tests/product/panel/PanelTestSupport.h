@@ -18,7 +18,7 @@ struct PanelFixture
 {
     explicit PanelFixture (int width = 720, int height = 366)
     {
-        zep::Context context { processor.parameters, processor.info };
+        zep::Context context { processor.parameters, processor.info, &processor.liveBypass() }; // as the editor builds it
         panel = processor.product->createPanel (context);
         if (panel != nullptr)
             panel->setSize (width, height);
