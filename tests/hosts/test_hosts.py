@@ -300,7 +300,8 @@ class JalvTest(WorkspaceTest):
         self.ws.jack_server.stop()
 
     def start_gtk_jalv(self, name, *options):
-        return self.ws.start(["jalv.gtk3", "-g", "-d", "--jack-name", name] + list(options) + [LV2_URI],
+        # Line-buffered: the messages it dumps are read while it runs.
+        return self.ws.start(["stdbuf", "-oL", "jalv.gtk3", "-g", "-d", "--jack-name", name] + list(options) + [LV2_URI],
                              name + "-jalv")
 
     def reported_values(self, jalv, timeout=30):
@@ -331,13 +332,18 @@ class JalvTest(WorkspaceTest):
         presets = re.findall(r"^(?:> )?(\S+) \((.*)\)$", out, re.M)
         self.assertCountEqual([label for _, label in presets], PROGRAMS, out)
 
-    def test_the_plugin_reports_its_real_values_when_it_starts(self):
+    def test_the_plugin_reports_its_real_values_when_it_starts_and_then_only_changes(self):
         jalv = self.start_gtk_jalv(hostenv.unique_name("start"))
         try:
             values = self.reported_values(jalv)
+            reports = len(re.findall(r"^## Plugin => UI", jalv.output(), re.M))
+            # About 90 cycles of 1024 frames, with nothing changing: nothing more to report.
+            time.sleep(2.0)
+            later = jalv.output()
         finally:
             jalv.stop()
         self.assertEqual({pid: values[pid] for pid, *_ in PARAMETERS}, {p[0]: float(p[4]) for p in PARAMETERS})
+        self.assertEqual(len(re.findall(r"^## Plugin => UI", later, re.M)), reports, later[-2000:])
 
     def test_a_preset_and_a_setting_reach_the_plugin(self):
         # -c comes after -p: "Drums / Vantrel" with the input knob turned down to 3 dB
