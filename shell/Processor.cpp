@@ -106,7 +106,8 @@ Processor::Processor()
       bypassRaw (parameters.getRawParameterValue (ShellParamID::bypass)),
       bypassParameter (parameters.getParameter (ShellParamID::bypass)),
       bypassFromHostCalls (wrapperType == wrapperType_LV2),
-      bypassSource (bypassFromHostCalls ? &hostBypass : bypassRaw)
+      bypassSource (bypassFromHostCalls ? &hostBypass : bypassRaw),
+      reportsValuesAfterRestore (wrapperType == wrapperType_VST3)
 {
     presets = product->factoryPresets();
     editorWidth = info.width;
@@ -256,7 +257,23 @@ void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer
 {
     if (bypassFromHostCalls)
         hostBypass.store (0.0f, std::memory_order_relaxed);
+    if (restoredValuesToReport.load (std::memory_order_relaxed))
+        reportRestoredValues();
     processFrame (buffer);
+}
+
+// Once after a restore (VST3 only): every parameter tells the host its value. Off the
+// message thread JUCE's wrapper queues such values and hands them to the host with the
+// block's output changes, replacing whatever was queued before the restore. This is the
+// path automation takes on this thread, with the same brief listener locks; it runs
+// once per restore, never in a steady stream of blocks.
+void Processor::reportRestoredValues()
+{
+    if (! restoredValuesToReport.exchange (false))
+        return;
+
+    for (auto* parameter : getParameters())
+        parameter->setValueNotifyingHost (parameter->getValue());
 }
 
 void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -424,6 +441,9 @@ void Processor::restoreParameters (const juce::ValueTree& savedParameters)
 {
     parameters.replaceState (parametersForRestore (savedParameters, getParameters()));
     setParametersExactly (*this, parameters);
+
+    if (reportsValuesAfterRestore)
+        restoredValuesToReport = true;
 }
 
 } // namespace zep

@@ -86,6 +86,7 @@ private:
     ParamView buildView() const;
     void snapSmoothers() noexcept;
     void processFrame (juce::AudioBuffer<float>& buffer) noexcept;
+    void reportRestoredValues();
     void restoreParameters (const juce::ValueTree& savedParameters);
 
     ParamView view;
@@ -100,6 +101,13 @@ private:
     const bool bypassFromHostCalls;
     std::atomic<float> hostBypass { 0.0f };
     std::atomic<float>* const bypassSource; // hostBypass in LV2, else bypassRaw
+    // JUCE's VST3 wrapper keeps the values a host-set program gave the parameters
+    // queued for the host, and hides the changes a state restore makes. A host that
+    // sets the remembered program and then restores the saved state (as DAWs do when
+    // they reopen a project) would be told the program's values after the restore and
+    // set them back: the first block after a restore reports the restored values.
+    const bool reportsValuesAfterRestore;
+    std::atomic<bool> restoredValuesToReport { false };
     DecibelGain inputTrimGain;
     DecibelGain outputTrimGain;
     juce::SmoothedValue<float> inputGain { 1.0f };

@@ -286,6 +286,48 @@ TEST (Vst3Host, StateRoundTripBetweenTwoInstancesIsByteIdentical)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), expected[i], 1.0e-6f) << kParameters[i].id;
 }
 
+TEST (Vst3Host, AProjectReopenedAfterItsProgramKeepsItsEdits)
+{
+    // What a DAW does when it reopens a project: the plug-in is created, the host sets
+    // the program it remembers (through the "Program" parameter, so the program's values
+    // are applied), then restores the saved state, which holds the user's edits made after
+    // choosing that program. Once audio runs, the host must hear the edits, not the program.
+    juce::MemoryBlock saved;
+    {
+        auto original = load();
+        ASSERT_NE (original, nullptr);
+        original->setCurrentProgram (1); // "Drums / Glue": attack 2, ratio 4, mix 100 %
+        parameterNamed (*original, "ATTACK")->setValueNotifyingHost (5.0f / 6.0f); // 6
+        parameterNamed (*original, "RATIO")->setValueNotifyingHost (1.0f);         // ALL
+        parameterNamed (*original, "MIX")->setValueNotifyingHost (0.5f);
+        drainMessages();
+        original->getStateInformation (saved);
+    }
+
+    auto reopened = load();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setCurrentProgram (1);
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    drainMessages();
+
+    reopened->prepareToPlay (kRate, kBlock);
+    juce::AudioBuffer<float> silence (2, kBlock);
+    silence.clear();
+    juce::MidiBuffer midi;
+    reopened->processBlock (silence, midi); // the host reads what the plug-in reports back
+    drainMessages();
+
+    EXPECT_NEAR (parameterNamed (*reopened, "ATTACK")->getValue(), 5.0f / 6.0f, 1.0e-6f);
+    EXPECT_NEAR (parameterNamed (*reopened, "RATIO")->getValue(), 1.0f, 1.0e-6f);
+    EXPECT_NEAR (parameterNamed (*reopened, "MIX")->getValue(), 0.5f, 1.0e-6f);
+    EXPECT_EQ (reopened->getCurrentProgram(), 1);
+
+    juce::MemoryBlock after;
+    reopened->getStateInformation (after);
+    EXPECT_TRUE (after == saved) << "the plug-in itself holds the edits";
+    reopened->releaseResources();
+}
+
 TEST (Vst3Host, AcceptsOnlyMatchingMonoAndStereoLayouts)
 {
     auto instance = load();
