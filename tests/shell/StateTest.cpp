@@ -8,6 +8,7 @@
 
 #include <random>
 #include <thread>
+#include <vector>
 
 using namespace testing_products;
 
@@ -185,6 +186,53 @@ TEST (StateBlob, RestoredValuesReachTheHostVisibleParameters)
     auto* gain = processor->parameters.getParameter ("gain");
     EXPECT_FLOAT_EQ (gain->convertFrom0to1 (gain->getValue()), 6.0f);
     EXPECT_EQ (processor->getBypassParameter()->getValue(), 1.0f);
+}
+
+namespace
+{
+struct ParameterReports : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { reports.emplace_back (index, value); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    std::vector<std::pair<int, float>> reports;
+};
+} // namespace
+
+TEST (StateBlob, InVst3TheFirstBlockAfterARestoreReportsEveryRestoredValue)
+{
+    // JUCE's VST3 wrapper hides the changes a restore makes from the host; values a
+    // host-set program queued before it would otherwise reach the host afterwards.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_VST3);
+    auto processor = makeProcessor (productWithPresets());
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    processor->prepareToPlay (44100.0, 64);
+    restore (*processor, blobFromText (R"(<ZEPSTATE><PARAMETERS><PARAM id="gain" value="6"/></PARAMETERS></ZEPSTATE>)"));
+
+    ParameterReports listener;
+    processor->addListener (&listener);
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    juce::MidiBuffer midi;
+
+    processor->processBlock (buffer, midi);
+    const auto& all = processor->getParameters();
+    ASSERT_EQ (listener.reports.size(), (size_t) all.size());
+    for (int i = 0; i < all.size(); ++i)
+        EXPECT_EQ (listener.reports[(size_t) i], std::make_pair (i, all[i]->getValue())) << i;
+
+    processor->processBlock (buffer, midi);
+    EXPECT_EQ (listener.reports.size(), (size_t) all.size()) << "once per restore, not every block";
+    processor->removeListener (&listener);
+
+    // Elsewhere nothing is reported from the audio thread.
+    auto other = makeProcessor (productWithPresets());
+    other->prepareToPlay (44100.0, 64);
+    restore (*other, blobFromText (R"(<ZEPSTATE><PARAMETERS><PARAM id="gain" value="6"/></PARAMETERS></ZEPSTATE>)"));
+    ParameterReports quiet;
+    other->addListener (&quiet);
+    other->processBlock (buffer, midi);
+    EXPECT_TRUE (quiet.reports.empty());
+    other->removeListener (&quiet);
 }
 
 TEST (StateBlob, UnreadableBlobsLeaveTheStateUntouched)
