@@ -21,7 +21,7 @@ PREFIX =
 INSTALL_TARGETS = Vantrel_VST3 Vantrel_LV2 Vantrel_Standalone vantrel-render
 TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests tools_tests plugin_tests \
                concurrency_tests realtime_tests \
-               $(INSTALL_TARGETS) vantrel-democlip hosts_vst3_tests
+               $(INSTALL_TARGETS) vantrel-democlip hosts_juce_tests hosts_fixture_writer
 # make test also runs the sanitizer builds (scripts/sanitize.sh); SANITIZE=0 skips them.
 SANITIZE ?= 1
 

@@ -2,75 +2,32 @@
 // nothing of the plug-in's own code is linked here. Needs a display for the
 // editor (ctest runs it under Xvfb) and vantrel-render for the audio reference.
 
+#include "HostedPlugin.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <cstdlib>
 
 namespace
 {
-juce::String environment (const char* name)
-{
-    const char* value = std::getenv (name);
-    return value != nullptr ? juce::String (value) : juce::String();
-}
-
-// JUCE 7.0.5's VST3 host can deliver a restartComponent message after the
-// instance is gone; every instance is released only once the message queue is empty.
-void drainMessages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-}
-
-struct ReleaseAfterDraining
-{
-    void operator() (juce::AudioPluginInstance* instance) const
-    {
-        drainMessages();
-        delete instance;
-        drainMessages();
-    }
-};
-
-using Instance = std::unique_ptr<juce::AudioPluginInstance, ReleaseAfterDraining>;
-
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
+using namespace hosted;
 
 std::unique_ptr<juce::PluginDescription> describe()
 {
-    const auto bundle = environment ("VANTREL_VST3_BUNDLE");
-    EXPECT_TRUE (juce::File (bundle).isDirectory()) << "VANTREL_VST3_BUNDLE: '" << bundle << "'";
-
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle);
-    EXPECT_EQ (found.size(), 1);
-    return found.isEmpty() ? nullptr : std::make_unique<juce::PluginDescription> (*found[0]);
+    juce::String error;
+    auto description = hosted::describe (format, environment ("VANTREL_VST3_BUNDLE"), error);
+    EXPECT_NE (description, nullptr) << error;
+    return description;
 }
 
 Instance load()
 {
-    const auto description = describe();
-    if (description == nullptr)
-        return {};
-
     juce::VST3PluginFormat format;
     juce::String error;
-    Instance instance (format.createInstanceFromDescription (*description, kRate, kBlock, error).release());
+    auto instance = hosted::load (format, environment ("VANTREL_VST3_BUNDLE"), error);
     EXPECT_NE (instance, nullptr) << error;
-    drainMessages();
     return instance;
-}
-
-juce::AudioProcessorParameter* parameterNamed (juce::AudioProcessor& processor, const juce::String& name, int occurrence = 0)
-{
-    for (auto* parameter : processor.getParameters())
-        if (parameter->getName (1024) == name && occurrence-- == 0)
-            return parameter;
-    return nullptr;
 }
 
 // What the host shows and stores: the parameters in order, their VST3 IDs (which

@@ -7,7 +7,10 @@ clip with the same settings, sample for sample.
 
 Run from ctest, which sets VANTREL_BUILD_DIR (see ardour_session.py for the set-up)."""
 
+import glob
+import json
 import os
+import shutil
 import unittest
 
 import numpy as np
@@ -217,6 +220,44 @@ class ArdourVst3SessionTest(ArdourRoundTrip, unittest.TestCase):
         ports = [float(port.get("value")) for port in self.processor("reopened").find("vst3").findall("Port")]
         expected = [normalised(pid, SAVED[pid]) for pid, _, _ in PARAMETERS]
         np.testing.assert_allclose(ports, expected, atol=1.0e-6)
+
+
+class ArdourSavedSessionsTest(unittest.TestCase):
+    """Sessions saved with earlier versions (tests/fixtures/VERSION/ardour-lv2 and
+    ardour-vst3) open with the plug-in holding that version's values and program, and
+    with Ardour's automation lanes as they were saved."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ws = hostenv.Workspace()
+        try:
+            cls.ardour = ard.Ardour(cls.ws)
+        except BaseException:
+            cls.ws.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ws.close()
+
+    def test_every_saved_session_opens_as_it_was_saved(self):
+        fixtures = os.path.join(hostenv.SOURCE_DIR, "tests", "fixtures")
+        sessions = sorted(glob.glob(os.path.join(fixtures, "*", "ardour-*")))
+        self.assertTrue(sessions, "no saved sessions in " + fixtures)
+        for fixture in sessions:
+            version, kind = os.path.basename(os.path.dirname(fixture)), os.path.basename(fixture)
+            with self.subTest(version=version, session=kind):
+                with open(os.path.join(os.path.dirname(fixture), "expected.json")) as f:
+                    expected = json.load(f)
+                name = "vantrel-" + kind.split("-")[1]
+                session = self.ws.path(version, kind)
+                shutil.copytree(fixture, session)
+                self.ardour.lua("reopen.lua", session, name, "reopened", done="REOPENED")
+
+                saved, reopened = (ard.plugin_processor(ard.session_root(session, s)) for s in (name, "reopened"))
+                state = ard.lv2_state(session, reopened)[0] if kind == "ardour-lv2" else ard.vst3_state(reopened)
+                self.assertEqual(ard.parse_state(state), (expected["program"], expected["values"]))
+                self.assertEqual(ard.automation_lanes(reopened), ard.automation_lanes(saved))
 
 
 if __name__ == "__main__":

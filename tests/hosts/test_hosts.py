@@ -1,7 +1,7 @@
 """The built plug-in as hosts that we did not write see it: a private install, the LV2
 tools (lv2ls, lv2info, lv2_validate), jalv on a dummy JACK server, Ardour's VST3 scanner
 and the Standalone app under Xvfb. (The VST3 as JUCE's own VST3 host sees it is
-hosts_vst3_tests.)
+hosts_juce_tests.)
 
 Run from ctest, which sets VANTREL_BUILD_DIR; every class starts its own services."""
 
