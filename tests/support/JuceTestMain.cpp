@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
+
 namespace
 {
 class JuceEnvironment : public ::testing::Environment
@@ -20,6 +22,12 @@ private:
 
 int main (int argc, char** argv)
 {
+    // Without a DISPLAY, JUCE opens display :0 all the same, where another test's
+    // private X server may be running for a moment (and vanish under this process).
+    // Tests run without a display stay headless: the name below reaches no server.
+    if (const char* display = std::getenv ("DISPLAY"); display == nullptr || *display == 0)
+        ::setenv ("DISPLAY", ":4095", 1);
+
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     return RUN_ALL_TESTS();
