@@ -59,23 +59,20 @@ class Ardour:
             raise AssertionError("Ardour's VST3 scanner did not find the plug-in:\n" + out)
         self.logs = []
 
-    def lua(self, script, *args, done="", attempts=1, timeout=180):
+    def lua(self, script, *args, done="", timeout=180, tolerate_exit=False):
         """Runs one Lua step in a new ardour7-lua process; it has succeeded when it
-        printed `done`. A process that dies after `done` (see export.lua) still counts;
-        one that fails before it is run again, up to `attempts` times in all."""
-        failures = []
-        for attempt in range(attempts):
-            log = self.ws.path("%s-%d.log" % (os.path.splitext(script)[0], len(self.logs)))
-            self.logs.append(log)
-            with open(log, "w") as out:
-                result = subprocess.run(["ardour7-lua", os.path.join(LUA_DIR, script)] + [str(a) for a in args],
-                                        env=self.env, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
-                                        timeout=timeout)
-            output = read_text(log)
-            if re.search(r"^%s$" % re.escape(done), output, re.M) and (result.returncode == 0 or attempts > 1):
-                return output
-            failures.append("attempt %d: %s exited with %d:\n%s" % (attempt + 1, script, result.returncode, output[-3000:]))
-        raise AssertionError("\n".join(failures))
+        printed `done` and ended normally, or, with `tolerate_exit`, ended in any way
+        after printing `done` (see export.lua)."""
+        log = self.ws.path("%s-%d.log" % (os.path.splitext(script)[0], len(self.logs)))
+        self.logs.append(log)
+        with open(log, "w") as out:
+            result = subprocess.run(["ardour7-lua", os.path.join(LUA_DIR, script)] + [str(a) for a in args],
+                                    env=self.env, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+                                    timeout=timeout)
+        output = read_text(log)
+        if re.search(r"^%s$" % re.escape(done), output, re.M) and (result.returncode == 0 or tolerate_exit):
+            return output
+        raise AssertionError("%s exited with %d:\n%s" % (script, result.returncode, output[-3000:]))
 
     def all_output(self):
         return "".join(read_text(log) for log in self.logs)
@@ -110,10 +107,18 @@ class Ardour:
 
     def export(self, session, name, first, last):
         """The session's master bus, samples first..last, as 32-bit float frames x channels."""
-        folder = self.ws.path("export-" + name)
         # Ardour 7.3's export can die with a corrupted heap, also with no plug-in in the
-        # session (see export.lua): a failed attempt is made again from the same session.
-        self.lua("export.lua", session, name, folder, first, last, EXPORT_PRESET_ID, done="EXPORTED", attempts=3)
+        # session (see export.lua): a failed attempt is made again from the same session,
+        # into a folder of its own.
+        for attempt in range(3):
+            folder = self.ws.path("export-%s-%d" % (name, attempt))
+            try:
+                self.lua("export.lua", session, name, folder, first, last, EXPORT_PRESET_ID, done="EXPORTED",
+                         tolerate_exit=True)
+                break
+            except AssertionError:
+                if attempt == 2:
+                    raise
         files = glob.glob(os.path.join(folder, "*.wav"))
         if len(files) != 1:
             raise AssertionError("expected one exported file in %s, found %s" % (folder, files))

@@ -124,8 +124,10 @@ class ArdourRoundTrip:
         with_step = self.reference(landing, settings_at)
 
         self.assertEqual(self.exported.shape, with_step.shape)
+        largest = float(np.max(np.abs(self.exported.astype(np.float64) - with_step)))
         self.assertEqual(ard.first_difference(self.exported, without_step), landing,
-                         "identical up to the sample where the host delivers the step")
+                         "identical up to the sample where the host delivers the step (largest difference %g; "
+                         "export attempts: %d)" % (largest, sum("export" in os.path.basename(log) for log in self.ardour.logs)))
         identical = int(np.sum(np.all(self.exported == with_step, axis=1)))
         self.assertEqual(identical, len(with_step), "frames identical with the step at sample %d" % landing)
         self.assertGreater(float(np.max(np.abs(with_step - without_step))), 0.05, "the step changes the sound")
