@@ -112,7 +112,10 @@ class Workspace:
         self.env["XDG_CACHE_HOME"] = os.path.join(self.dir, "home", ".cache")
         self.env["XDG_CONFIG_HOME"] = os.path.join(self.dir, "home", ".config")
         os.makedirs(self.env["HOME"])
-        self.env.pop("DISPLAY", None)
+        # No display until start_display(): JUCE (also inside a plug-in a host runs) opens
+        # display :0 when DISPLAY is unset, where another test's private X server may run
+        # for a moment, and ends the process when that server goes. This one reaches none.
+        self.env["DISPLAY"] = ":4095"
 
     def path(self, *parts):
         return os.path.join(self.dir, *parts)

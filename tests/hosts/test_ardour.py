@@ -49,6 +49,28 @@ def normalised(pid, value):
     return (value - low) / (high - low)
 
 
+class ArdourTest(unittest.TestCase):
+    """A private workspace with Ardour set up in it; a class prepares its sessions in prepare()."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.ws = hostenv.Workspace()
+        try:
+            cls.ardour = ard.Ardour(cls.ws)
+            cls.prepare()
+        except BaseException:
+            cls.ws.close()
+            raise
+
+    @classmethod
+    def prepare(cls):
+        pass
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.ws.close()
+
+
 class ArdourRoundTrip:
     """The scenario, shared by both formats; each class names its format and how the
     host applies a saved state and a step of automation."""
@@ -57,25 +79,15 @@ class ArdourRoundTrip:
     LABELS = None  # what Ardour lists, in order
 
     @classmethod
-    def setUpClass(cls):
-        cls.ws = hostenv.Workspace()
-        try:
-            cls.ardour = ard.Ardour(cls.ws)
-            cls.clip = hostenv.make_test_clip(cls.ws, seconds=2.0, lead_in=0.5, tail=0.5)
-            cls.frames = len(hostenv.read_audio(cls.clip))
-            cls.name = "vantrel-" + cls.FORMAT.lower()
-            cls.session = cls.ardour.create_session(cls.ws.dir, cls.name, cls.clip)
-            cls.inserted = cls.ardour.lua("insert_plugin.lua", cls.session, cls.name, cls.FORMAT, PRESET, STEP,
-                                          *cls.automation_values(), *cls.settings(), done="SAVED")
-            cls.ardour.lua("reopen.lua", cls.session, cls.name, "reopened", done="REOPENED")
-            cls.exported = cls.ardour.export(cls.session, cls.name, 0, cls.frames)
-        except BaseException:
-            cls.ws.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.ws.close()
+    def prepare(cls):
+        cls.clip = hostenv.make_test_clip(cls.ws, seconds=2.0, lead_in=0.5, tail=0.5)
+        cls.frames = len(hostenv.read_audio(cls.clip))
+        cls.name = "vantrel-" + cls.FORMAT.lower()
+        cls.session = cls.ardour.create_session(cls.ws.dir, cls.name, cls.clip)
+        cls.inserted = cls.ardour.lua("insert_plugin.lua", cls.session, cls.name, cls.FORMAT, PRESET, STEP,
+                                      *cls.automation_values(), *cls.settings(), done="SAVED")
+        cls.ardour.lua("reopen.lua", cls.session, cls.name, "reopened", done="REOPENED")
+        cls.exported = cls.ardour.export(cls.session, cls.name, 0, cls.frames)
 
     def processor(self, snapshot):
         return ard.plugin_processor(ard.session_root(self.session, snapshot))
@@ -141,7 +153,7 @@ def element_text(element, ignore=()):
             [element_text(child, ignore) for child in element])
 
 
-class ArdourLv2SessionTest(ArdourRoundTrip, unittest.TestCase):
+class ArdourLv2SessionTest(ArdourRoundTrip, ArdourTest):
     FORMAT = "LV2"
     LABELS = ["INPUT", "OUTPUT", "ATTACK", "RELEASE", "RATIO", "MIX", "CLEAN", "INPUT", "OUTPUT"]
     INPUT_LANE = ard.LV2_PROPERTY + "fetInput"
@@ -188,7 +200,7 @@ class ArdourLv2SessionTest(ArdourRoundTrip, unittest.TestCase):
         self.assertEqual(reopened_dir, saved_dir)
 
 
-class ArdourVst3SessionTest(ArdourRoundTrip, unittest.TestCase):
+class ArdourVst3SessionTest(ArdourRoundTrip, ArdourTest):
     FORMAT = "VST3"
     LABELS = ["INPUT", "OUTPUT", "ATTACK", "RELEASE", "RATIO", "MIX", "CLEAN", "INPUT", "OUTPUT", "BYPASS"]
     INPUT_LANE = "parameter-0"
@@ -224,23 +236,10 @@ class ArdourVst3SessionTest(ArdourRoundTrip, unittest.TestCase):
         np.testing.assert_allclose(ports, expected, atol=1.0e-6)
 
 
-class ArdourSavedSessionsTest(unittest.TestCase):
+class ArdourSavedSessionsTest(ArdourTest):
     """Sessions saved with earlier versions (tests/fixtures/VERSION/ardour-lv2 and
     ardour-vst3) open with the plug-in holding that version's values and program, and
     with Ardour's automation lanes as they were saved."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.ws = hostenv.Workspace()
-        try:
-            cls.ardour = ard.Ardour(cls.ws)
-        except BaseException:
-            cls.ws.close()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.ws.close()
 
     def test_every_saved_session_opens_as_it_was_saved(self):
         fixtures = os.path.join(hostenv.SOURCE_DIR, "tests", "fixtures")
