@@ -17,9 +17,13 @@ if(VANTREL_AAX_SDK_DIR)
     juce_set_aax_sdk_path("${VANTREL_AAX_SDK_DIR}")
 endif()
 
-# JUCE configuration: no web browser, no curl, no splash screen, strict settings.
+# JUCE configuration: no web browser, no curl, no splash screen, strict settings;
+# the Standalone app plays through ALSA or JACK (JUCE loads libjack when it runs,
+# so the app starts without JACK installed; building needs JACK's headers).
 add_library(vantrel_juce_config INTERFACE)
 target_compile_definitions(vantrel_juce_config INTERFACE
+    JUCE_ALSA=1
+    JUCE_JACK=1
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_DISPLAY_SPLASH_SCREEN=0

@@ -210,6 +210,41 @@ def make_test_clip(workspace, seconds=2.0, lead_in=1.0, tail=0.3):
     return clip
 
 
+def play_and_record(workspace, clip, input_ports, output_ports, recording):
+    """Plays a clip into a JACK client's inputs while jack-record records its outputs (each
+    given as a pattern with %d for the channel: "client:out_%d"); returns the recording as
+    float32 frames x channels."""
+    recorder = workspace.start(["jack-record", "-p", output_ports, "-t", "12", recording],
+                               os.path.splitext(os.path.basename(recording))[0] + "-recorder")
+    outputs = [output_ports % channel for channel in (1, 2)]
+
+    def recorder_connected():
+        if not recorder.running():
+            raise AssertionError("jack-record stopped:\n" + recorder.output())
+        connections = jack_connections(workspace)
+        return all(any(peer.startswith("jack-record") for peer in connections.get(port, [])) for port in outputs)
+
+    wait_until(recorder_connected, 20, "jack-record to connect")
+    # jack-play resamples through libsamplerate even at equal rates: the zero-order hold
+    # converter (-c 3) passes the samples through unchanged (one frame late).
+    run(["jack-play", "-c", "3", clip], timeout=60, env=dict(workspace.env, JACK_PLAY_CONNECT_TO=input_ports))
+    recorder.process.wait(timeout=60)
+    return read_audio(recording)
+
+
+def jack_connections(workspace):
+    """Every JACK port and the ports connected to it (from jack_lsp -c)."""
+    connections = {}
+    port = None
+    for line in workspace.jack_ports(connections=True).splitlines():
+        if line.startswith(" "):
+            connections[port].append(line.strip())
+        elif line.strip():
+            port = line.strip()
+            connections[port] = []
+    return connections
+
+
 def onset(frames, threshold=1.0e-4):
     loud = np.nonzero(np.any(np.abs(frames) > threshold, axis=1))[0]
     if len(loud) == 0:

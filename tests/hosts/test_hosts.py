@@ -433,11 +433,18 @@ class ArdourVst3ScannerTest(WorkspaceTest):
 
 
 class StandaloneTest(WorkspaceTest):
-    def test_the_app_opens_its_window(self):
-        hostenv.require("xdotool", "xwd", "/usr/bin/convert")
-        prefix = self.ws.install()
+    """The Standalone app: its window under Xvfb, the message it gives without a display,
+    and audio through JACK."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.prefix = cls.ws.install()
+        cls.app_path = os.path.join(cls.prefix, "bin", "vantrel")
+
+    def start_app(self, name):
         self.ws.start_display()
-        app = self.ws.start([os.path.join(prefix, "bin", "vantrel")], "standalone")
+        app = self.ws.start([self.app_path], name)
 
         def window():
             if not app.running():
@@ -446,7 +453,11 @@ class StandaloneTest(WorkspaceTest):
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
             return found[0] if found else None
 
-        window_id = hostenv.wait_until(window, 30, "the Standalone window")
+        return app, hostenv.wait_until(window, 30, "the Standalone window")
+
+    def test_the_app_opens_its_window(self):
+        hostenv.require("xdotool", "xwd", "/usr/bin/convert")
+        app, window_id = self.start_app("standalone")
         time.sleep(1.0)  # let it paint
         shot = os.path.join(hostenv.BUILD_DIR, "tests", "hosts", "standalone.png")  # kept for a look
         os.makedirs(os.path.dirname(shot), exist_ok=True)
@@ -461,6 +472,67 @@ class StandaloneTest(WorkspaceTest):
         self.assertGreaterEqual(int(height), 440)
         self.assertLessEqual(int(height), 560)
         self.assertGreater(int(colours), 100, "the window shows the editor, not a blank area (%s)" % shot)
+
+    def test_without_a_display_the_app_says_so_and_exits_with_an_error(self):
+        cases = [("DISPLAY unset", None, "no display: DISPLAY is not set"),
+                 ("no server at the display", ":4095", 'cannot open the display ":4095"')]
+        for label, display, reason in cases:
+            with self.subTest(label):
+                env = {k: v for k, v in self.ws.env.items() if k != "DISPLAY"}
+                if display is not None:
+                    env["DISPLAY"] = display
+                result = subprocess.run([self.app_path], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                        text=True, timeout=60)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn("vantrel: " + reason, result.stderr)
+                self.assertIn("graphical program", result.stderr)
+                self.assertIn("vantrel-render", result.stderr)
+
+    def test_the_app_plays_through_jack(self):
+        hostenv.require("jack_lsp", "jack-play", "jack-record", "sox", "soxi")
+        clip = hostenv.make_test_clip(self.ws)
+        reference_file = self.ws.path("standalone-reference.wav")
+        run([hostenv.RENDER, clip, reference_file, "--block", "1024", "--quiet"])
+        reference = hostenv.read_audio(reference_file)
+
+        # The app mutes its input until the user unmutes it (against feedback through a
+        # microphone); its settings file, as the app itself writes it, unmutes it here.
+        config = os.path.join(self.ws.env["HOME"], ".config")
+        os.makedirs(config, exist_ok=True)
+        with open(os.path.join(config, "Vantrel.settings"), "w") as settings:
+            settings.write('<?xml version="1.0" encoding="UTF-8"?>\n'
+                           '<PROPERTIES>\n  <VALUE name="shouldMuteInput" val="0"/>\n</PROPERTIES>\n')
+
+        self.ws.start_jack()
+        try:
+            app, _ = self.start_app("standalone-jack")
+            # With no sound card, the app picks JACK, the one device type that has a device.
+            expected_ports = ["Vantrel:in_1", "Vantrel:in_2", "Vantrel:out_1", "Vantrel:out_2"]
+            hostenv.wait_until(lambda: all(p in self.ws.jack_ports().split() for p in expected_ports), 30,
+                               "the app's JACK ports")
+            self.assertEqual(sorted(p for p in self.ws.jack_ports().split() if p.startswith("Vantrel:")),
+                             expected_ports)
+
+            # See JalvTest: a JACK client on a busy machine now and then misses a cycle, so a
+            # recording that does not match is repeated (each attempt is reported on failure).
+            results = []
+            for attempt in range(3):
+                recording = hostenv.play_and_record(self.ws, clip, "Vantrel:in_%d", "Vantrel:out_%d",
+                                                    self.ws.path("standalone-%d.wav" % attempt))
+                try:
+                    offset, difference = hostenv.aligned_difference(reference, recording)
+                except AssertionError as error:
+                    results.append("attempt %d: %s" % (attempt, error))
+                    continue
+                results.append("attempt %d: largest difference %g after aligning at frame %d"
+                               % (attempt, difference, offset))
+                if difference <= 1.0e-6:
+                    break
+            else:
+                self.fail("no recording through the app matched vantrel-render:\n" + "\n".join(results))
+            self.assertTrue(app.running(), app.output())
+        finally:
+            self.ws.jack_server.stop()
 
 
 if __name__ == "__main__":
