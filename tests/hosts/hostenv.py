@@ -69,11 +69,11 @@ def run(args, timeout=60, **kwargs):
 class Service:
     """A background process in its own process group, stopped for good by stop()."""
 
-    def __init__(self, args, log_path, env=None, pass_fds=()):
+    def __init__(self, args, log_path, env=None, pass_fds=(), stdin=subprocess.DEVNULL):
         self.args = args
         self.log_path = log_path
         self.log = open(log_path, "w")
-        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen(args, stdout=self.log, stderr=subprocess.STDOUT, stdin=stdin,
                                         env=env, pass_fds=pass_fds, start_new_session=True)
 
     def running(self):
@@ -125,8 +125,8 @@ class Workspace:
         self.env["LV2_PATH"] = os.path.join(self.prefix, "lib", "lv2")
         return self.prefix
 
-    def start(self, args, name, env=None, pass_fds=()):
-        service = Service(args, self.path(name + ".log"), env=env or self.env, pass_fds=pass_fds)
+    def start(self, args, name, env=None, pass_fds=(), stdin=subprocess.DEVNULL):
+        service = Service(args, self.path(name + ".log"), env=env or self.env, pass_fds=pass_fds, stdin=stdin)
         self.services.append(service)
         return service
 

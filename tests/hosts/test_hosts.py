@@ -7,6 +7,7 @@ Run from ctest, which sets VANTREL_BUILD_DIR; every class starts its own service
 
 import filecmp
 import glob
+import itertools
 import os
 import re
 import stat
@@ -290,6 +291,8 @@ class JalvTest(WorkspaceTest):
         hostenv.require("jalv", "jalv.gtk3", "jack_lsp", "jack-play", "jack-record", "sox", "soxi")
         cls.prefix = cls.ws.install()
         cls.ws.start_display()
+        cls.clip = hostenv.make_test_clip(cls.ws)
+        cls.renders = {}
 
     # A JACK server of its own for every test: a host that had to be killed can leave the
     # server waiting for it, and the next test's audio would suffer.
@@ -303,6 +306,27 @@ class JalvTest(WorkspaceTest):
         # Line-buffered: the messages it dumps are read while it runs.
         return self.ws.start(["stdbuf", "-oL", "jalv.gtk3", "-g", "-d", "--jack-name", name] + list(options) + [LV2_URI],
                              name + "-jalv")
+
+    def start_console_jalv(self, name, *options):
+        # Its prompt on a pipe, its answers line-buffered: each is read as soon as jalv gives it.
+        return self.ws.start(["stdbuf", "-oL", "jalv", "-n", name] + list(options) + [LV2_URI], name + "-jalv",
+                             stdin=subprocess.PIPE)
+
+    def type_at_console(self, jalv, command):
+        """Types a command ("controls" or "preset URI") at the console jalv's prompt and waits
+        for the list of parameters that answers it. jalv reads its prompt only once JACK
+        runs the plug-in, and applies a preset before it answers."""
+        start = len(jalv.output())
+        jalv.process.stdin.write((command + "\n").encode())
+        jalv.process.stdin.flush()
+
+        def answered():
+            if not jalv.running():
+                raise AssertionError("jalv stopped:\n" + jalv.output())
+            listed = set(re.findall(r"^(?:> )*(\w+) = ", jalv.output()[start:], re.M))
+            return all(p[0] in listed for p in PARAMETERS)
+
+        hostenv.wait_until(answered, 20, "jalv to answer " + command)
 
     def reported_values(self, jalv, timeout=30):
         """The first value the plug-in reports to the host for each parameter (jalv -d prints them)."""
@@ -319,18 +343,116 @@ class JalvTest(WorkspaceTest):
 
         return hostenv.wait_until(all_reported, timeout, "the plug-in to report every parameter")
 
-    def test_console_jalv_knows_the_parameters_by_name_and_lists_the_presets(self):
-        name = hostenv.unique_name("jalv")
-        result = subprocess.run(["jalv", "-n", name, "-c", "fetInput=3.5", LV2_URI], input="controls\npresets\n",
-                                env=self.ws.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
-                                timeout=60)
-        out = result.stdout
-        self.assertNotIn("unknown control", out)
-        self.assertIn("fetInput = 3.500000", out)  # the -c setting, accepted by name
-        listed = set(re.findall(r"^(?:> )?(\w+) = ", out, re.M))
-        self.assertEqual(listed, {p[0] for p in PARAMETERS}, out)
-        presets = re.findall(r"^(?:> )?(\S+) \((.*)\)$", out, re.M)
+    def render(self, *settings):
+        """The test clip as vantrel-render gives it with these settings, in jalv's 1024-frame blocks."""
+        if settings not in self.renders:
+            path = self.ws.path("render-%d.wav" % len(self.renders))
+            run([hostenv.RENDER, self.clip, path, "--block", "1024", "--quiet"] + list(settings))
+            self.renders[settings] = hostenv.read_audio(path)
+        return self.renders[settings]
+
+    def record_through(self, name):
+        """Plays the test clip into the running jalv client NAME; returns what its outputs gave."""
+        recording = self.ws.path(name + ".wav")
+        recorder = self.ws.start(["jack-record", "-p", name + ":audio_out_%d", recording], name + "-record")
+        try:
+            hostenv.wait_until(lambda: len(re.findall(r"^\s+%s:audio_out_\d$" % re.escape(name),
+                                                      self.ws.jack_ports(connections=True), re.M)) >= 2,
+                               20, "jack-record to connect")
+            # jack-play resamples through libsamplerate even at equal rates: the zero-order hold
+            # converter (-c 3) passes the samples through unchanged (one frame late).
+            run(["jack-play", "-c", "3", self.clip], timeout=60,
+                env=dict(self.ws.env, JACK_PLAY_CONNECT_TO=name + ":audio_in_%d"))
+            # The clip ends in silence, whose last frames are still on their way through one
+            # JACK cycle (21 ms) and the recorder's buffer. A recording cut short is repeated.
+            time.sleep(0.5)
+        finally:
+            recorder.stop()  # jack-record completes its file when it is stopped
+        return hostenv.read_audio(recording)
+
+    def assert_sounds_like(self, reference, record, tolerance=1.0e-6, others=None):
+        """record(attempt) plays the clip through a jalv and returns the recording, which must
+        equal reference within tolerance. On a busy machine a JACK client now and then misses
+        a cycle and the recording loses audio (jackd's xrun messages come and go without it,
+        so they tell nothing): a run that does not match is repeated, up to five times; a
+        fault fails every run. A failure also names how far each recording is from others
+        (label -> render), to show what the host did deliver."""
+        results = []
+        for attempt in range(5):
+            try:
+                recording = record(attempt)
+                offset, difference = hostenv.aligned_difference(reference, recording)
+            except AssertionError as error:  # jalv stopped, nothing recorded, or not all of it
+                results.append("attempt %d: %s" % (attempt, error))
+                continue
+            if difference <= tolerance:
+                return
+            distances = []
+            for label, other in (others or {}).items():
+                try:
+                    distances.append("%s %g" % (label, hostenv.aligned_difference(other, recording)[1]))
+                except AssertionError:
+                    pass
+            results.append("attempt %d: largest difference %g after aligning at frame %d%s"
+                           % (attempt, difference, offset, "; from " + ", ".join(distances) if distances else ""))
+        self.fail("no recording matched within %g:\n%s" % (tolerance, "\n".join(results)))
+
+    def test_console_jalv_lists_the_parameters_and_presets_but_no_values_and_sets_none_at_its_prompt(self):
+        # What jalv 1.6.6's console makes of parameters that are patch properties: -c finds
+        # them by name (where its value goes: the sound test below), its prompt does not. Its
+        # "set NAME VALUE" and "NAME = VALUE" look among the control ports only, and "controls"
+        # prints for every parameter the value slot of the first port (an audio input: 0),
+        # never what the plug-in holds (OUTPUT is +5 dB there). A jalv that does better fails here.
+        result = subprocess.run(["jalv", "-n", hostenv.unique_name("jalv"), "-c", "fetInput=3.5", LV2_URI],
+                                input="controls\nset ratio 4\nratio = 4\npresets\n", env=self.ws.env,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
+        out, err = result.stdout, result.stderr
+        self.assertEqual(result.returncode, 0, out + err)
+        self.assertNotIn("unknown control", err)
+        echo, prompt = out.split("\n> ", 1)
+        self.assertIn("\nfetInput = 3.500000", echo)  # the -c setting, accepted by name
+
+        listed = dict(re.findall(r"^(?:> )*(\w+) = (\S+)$", prompt, re.M))
+        self.assertEqual(listed, {p[0]: "0.000000" for p in PARAMETERS}, out)
+        self.assertEqual(err.count("error: no control named `ratio'"), 2, err)
+
+        presets = re.findall(r"^(?:> )*(\S+) \((.*)\)$", prompt, re.M)
         self.assertCountEqual([label for _, label in presets], PROGRAMS, out)
+
+    def test_console_jalv_delivers_c_settings_only_with_s_and_presets_chosen_at_its_prompt(self):
+        # jalv 1.6.6 queues a -c setting of a parameter as a patch:Set message for the plug-in
+        # and echoes it, but its console passes the queue on only when it runs a plug-in UI,
+        # which -s asks for (no UI opens: this plug-in has none the console can show). A
+        # preset chosen at the prompt is restored through the plug-in's state, with no queue.
+        program = "Drums / Glue"
+        renders = {"defaults": self.render(), "fetInput=12": self.render("--set", "fetInput=12dB"),
+                   program: self.render("--preset", program)}
+        for (label, render), (other_label, other) in itertools.combinations(renders.items(), 2):
+            self.assertGreater(float(np.max(np.abs(render - other))), 0.1,
+                               "%s and %s sound apart, so a match names what reached the plug-in" % (label, other_label))
+
+        cases = [
+            # options, typed at the prompt, what the plug-in plays, tolerance
+            (["-c", "fetInput=12"], "controls", "defaults", 1.0e-6),
+            (["-s", "-c", "fetInput=12"], "controls", "fetInput=12", 1.0e-6),
+            # A program chosen while the plug-in runs glides the levels to its own, and the
+            # gain smoothers come to rest a few hundred float steps short of them (3e-5 here;
+            # vantrel-render --at gives the same), unlike a program set before the first block.
+            ([], "preset " + preset_uri(self.prefix, program), program, 1.0e-3),
+        ]
+        for options, command, plays, tolerance in cases:
+            with self.subTest(options=" ".join(options), typed=command):
+                def record(attempt):
+                    name = hostenv.unique_name("console")
+                    jalv = self.start_console_jalv(name, *options)
+                    try:
+                        self.type_at_console(jalv, command)
+                        return self.record_through(name)
+                    finally:
+                        jalv.process.stdin.close()  # the end of its input ends the console
+                        jalv.stop()
+
+                self.assert_sounds_like(renders[plays], record, tolerance, others=renders)
 
     def test_the_plugin_reports_its_real_values_when_it_starts_and_then_only_changes(self):
         jalv = self.start_gtk_jalv(hostenv.unique_name("start"))
@@ -360,53 +482,20 @@ class JalvTest(WorkspaceTest):
     def test_a_preset_and_a_setting_sound_as_in_vantrel_render(self):
         # "Drums / Vantrel" with the input knob turned down to 3 dB: the setting comes after the preset.
         program = "Drums / Vantrel"
-        clip = hostenv.make_test_clip(self.ws)
-        reference_file = self.ws.path("reference.wav")
-        run([hostenv.RENDER, clip, reference_file, "--preset", program, "--set", "fetInput=3dB",
-             "--block", "1024", "--quiet"])
+        reference = self.render("--preset", program, "--set", "fetInput=3dB")
 
-        # On a busy machine a JACK client now and then misses a cycle and the recording loses
-        # audio (jackd's xrun messages come and go without it, so they tell nothing). A run that
-        # does not match is repeated, up to five times: a fault in the plug-in fails every run.
-        reference = hostenv.read_audio(reference_file)
-        results = []
-        for attempt in range(5):
+        def record(attempt):
+            name = hostenv.unique_name("vantrel")
+            jalv = self.start_gtk_jalv(name, "-p", preset_uri(self.prefix, program), "-c", "fetInput=3")
             try:
-                offset, difference = hostenv.aligned_difference(reference, self.record_through_jalv(program, clip, attempt))
-            except AssertionError as error:  # nothing recorded, or not all of it
-                results.append("attempt %d: %s" % (attempt, error))
-                continue
-            results.append("attempt %d: largest difference %g after aligning at frame %d" % (attempt, difference, offset))
-            if difference <= 1.0e-6:
-                break
-        else:
-            self.fail("no recording matched vantrel-render:\n" + "\n".join(results))
+                self.reported_values(jalv)  # the plug-in runs with its settings
+                return self.record_through(name)
+            finally:
+                jalv.stop()
 
-        self.assertGreater(float(np.max(np.abs(reference - hostenv.read_audio(clip)))), 0.1,
+        self.assert_sounds_like(reference, record)
+        self.assertGreater(float(np.max(np.abs(reference - hostenv.read_audio(self.clip)))), 0.1,
                            "the settings change the sound, so the comparison shows that they reached the plug-in")
-
-    def record_through_jalv(self, program, clip, attempt):
-        """Plays the clip through jalv with the program loaded and the input knob set after it;
-        returns what jalv's outputs gave."""
-        name = hostenv.unique_name("vantrel")
-        jalv = self.start_gtk_jalv(name, "-p", preset_uri(self.prefix, program), "-c", "fetInput=3")
-        try:
-            self.reported_values(jalv)  # the plug-in runs with its settings
-
-            recording = self.ws.path("recording-%d.wav" % attempt)
-            recorder = self.ws.start(["jack-record", "-p", name + ":audio_out_%d", "-t", "12", recording],
-                                     "record-%d" % attempt)
-            hostenv.wait_until(lambda: len(re.findall(r"^\s+%s:audio_out_\d$" % re.escape(name),
-                                                      self.ws.jack_ports(connections=True), re.M)) >= 2,
-                               20, "jack-record to connect")
-            # jack-play resamples through libsamplerate even at equal rates: the zero-order hold
-            # converter (-c 3) passes the samples through unchanged (one frame late).
-            run(["jack-play", "-c", "3", clip], timeout=60,
-                env=dict(self.ws.env, JACK_PLAY_CONNECT_TO=name + ":audio_in_%d"))
-            recorder.process.wait(timeout=60)
-        finally:
-            jalv.stop()
-        return hostenv.read_audio(recording)
 
 
 class ArdourVst3ScannerTest(WorkspaceTest):
