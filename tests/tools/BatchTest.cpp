@@ -5,10 +5,14 @@
 #include "RenderTestSupport.h"
 
 #include "tools/render/Batch.h"
+#include "tools/render/Interruption.h"
 #include "tools/render/ProcessorSetup.h"
+#include "tools/render/Summary.h"
 
 #include "shell/Processor.h"
 
+#include <csignal>
+#include <functional>
 #include <mutex>
 
 using namespace rendertest;
@@ -19,16 +23,24 @@ class Recorder : public vrender::BatchObserver
 {
 public:
     void started (size_t, int) override {}
-    void progressed (size_t, int, juce::int64, juce::int64, double) override {}
+    void progressed (size_t item, int, juce::int64 done, juce::int64, double) override
+    {
+        if (onProgress)
+            onProgress (item, done);
+    }
     void finished (size_t item, int, const vrender::RenderResult& result) override
     {
         const std::scoped_lock guard (lock);
         order.push_back (item);
         if (! result.status.ok())
             failed.push_back (item);
+        if (onFinished)
+            onFinished (item);
     }
     void idle() override {}
 
+    std::function<void (size_t, juce::int64)> onProgress;
+    std::function<void (size_t)> onFinished;
     std::mutex lock;
     std::vector<size_t> order, failed;
 };
@@ -64,8 +76,24 @@ protected:
         return settings;
     }
 
+    void TearDown() override
+    {
+        vrender::clearInterruption();
+        TempDirTest::TearDown();
+    }
+
     juce::File stems;
 };
+
+// Every file below the folder, hidden ones included, by their path below it.
+juce::StringArray filesBelow (const juce::File& folder)
+{
+    juce::StringArray list;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
+        list.add (entry.getFile().getRelativePathFrom (folder));
+    list.sort (false);
+    return list;
+}
 
 juce::StringArray names (const vrender::BatchPlan& plan)
 {
@@ -107,7 +135,8 @@ TEST_F (BatchTest, ABadFileIsReportedAndTheOthersAreRendered)
     const auto o = options ({ path ("stems"), "-o", path ("out"), "--preset", "Drums / Glue" });
     const auto plan = vrender::planBatch (o);
     Recorder recorder;
-    const auto results = vrender::runBatch (plan, settingsFor (o), 2, recorder);
+    vrender::CreatedFolders folders;
+    const auto results = vrender::runBatch (plan, settingsFor (o), 2, recorder, folders);
 
     ASSERT_EQ (results.size(), 4u);
     EXPECT_EQ (recorder.order.size(), 4u);
@@ -130,7 +159,8 @@ TEST_F (BatchTest, ResultsAreTheSameBitsAsSingleFileRenders)
     const auto o = options (batch);
     Recorder recorder;
     const auto plan = vrender::planBatch (o);
-    vrender::runBatch (plan, settingsFor (o), 2, recorder);
+    vrender::CreatedFolders folders;
+    vrender::runBatch (plan, settingsFor (o), 2, recorder, folders);
 
     for (const auto& [input, output] : { std::pair { "bass.wav", "bass.wav" }, std::pair { "drums/kick.flac", "drums/kick.wav" },
                                          std::pair { "drums/room.aifc", "drums/room.wav" } })
@@ -178,4 +208,74 @@ TEST_F (BatchTest, TheCommandExitsNonZeroNamesTheBadFileAndDrawsNoBarIntoAPipe)
     EXPECT_TRUE (output.contains ("max GR")) << output;
     EXPECT_FALSE (output.containsChar ('\033')) << output; // no terminal codes when nothing is a terminal
     EXPECT_FALSE (output.containsChar ('\r')) << output;
+}
+
+TEST_F (BatchTest, FilesInsideTheOutputFolderAreSkippedAndTheSummarySaysSo)
+{
+    ASSERT_TRUE (file ("stems/rendered").createDirectory());
+    writeWav (file ("stems/rendered/bass.wav"), testSignal (1, 1000, 44100.0), 44100.0);
+    const auto o = options ({ path ("stems"), "-o", path ("stems/rendered") });
+    const auto plan = vrender::planBatch (o);
+
+    EXPECT_FALSE (names (plan).joinIntoString (" ").contains ("rendered/")) << names (plan).joinIntoString (" ");
+    EXPECT_EQ (plan.skipped, juce::StringArray { path ("stems") + "/rendered/bass.wav" });
+
+    Recorder recorder;
+    vrender::CreatedFolders folders;
+    const auto results = vrender::runBatch (plan, settingsFor (o), 1, recorder, folders);
+    const auto summary = vrender::formatBatchSummary (o, settingsFor (o), plan, results);
+    EXPECT_TRUE (summary.contains ("skipped: 1 file(s) inside the output folder, which lies in an input folder ("
+                                   + path ("stems") + "/rendered/bass.wav)")) << summary;
+}
+
+// An interruption (Ctrl-C, SIGTERM) as the renderer's signal handler records it.
+TEST_F (BatchTest, AnInterruptionDuringARenderLeavesNoPartialFileNoNewFolderAndEveryOutputAsItWas)
+{
+    const auto o = options ({ path ("stems"), "-o", path ("out/new"), "--block", "64" });
+    const auto plan = vrender::planBatch (o);
+    ASSERT_TRUE (file ("out").createDirectory());
+    file ("out/keep.txt").replaceWithText ("an earlier result");
+
+    Recorder recorder;
+    recorder.onProgress = [] (size_t, juce::int64 done) { if (done >= 640) vrender::requestInterruption (SIGINT); };
+    vrender::CreatedFolders folders;
+    ASSERT_TRUE (folders.make (file ("out/new")));
+    const auto results = vrender::runBatch (plan, settingsFor (o), 1, recorder, folders);
+    folders.removeEmpty();
+
+    for (size_t i = 0; i < results.size(); ++i)
+    {
+        EXPECT_EQ (results[i].status.exitCode, 128 + SIGINT) << plan.items[i].name << ": " << results[i].status.message;
+        EXPECT_TRUE (vrender::isInterruption (results[i].status)) << results[i].status.message;
+    }
+    EXPECT_EQ (filesBelow (file ("out")), juce::StringArray { "keep.txt" }); // no partial file, no folder made for the run
+    EXPECT_FALSE (file ("out/new").exists());
+    EXPECT_EQ (file ("out/keep.txt").loadFileAsString(), "an earlier result");
+
+    const auto summary = vrender::formatBatchSummary (o, settingsFor (o), plan, results);
+    EXPECT_TRUE (summary.contains ("4 files: 0 rendered, 4 interrupted")) << summary;
+}
+
+TEST_F (BatchTest, AnInterruptionAfterAFileKeepsThatResultAndStartsNoOther)
+{
+    const auto o = options ({ path ("stems"), "-o", path ("out") });
+    const auto plan = vrender::planBatch (o);
+
+    Recorder recorder;
+    recorder.onFinished = [] (size_t) { vrender::requestInterruption (SIGTERM); };
+    vrender::CreatedFolders folders;
+    const auto results = vrender::runBatch (plan, settingsFor (o), 1, recorder, folders);
+    folders.removeEmpty();
+
+    // The longest input goes first: the kick; nothing else started.
+    ASSERT_EQ (plan.items[2].name, juce::String (path ("stems")) + "/drums/kick.flac");
+    juce::StringArray finished;
+    for (size_t i = 0; i < results.size(); ++i)
+        if (results[i].status.ok())
+            finished.add (plan.items[i].name);
+        else
+            EXPECT_EQ (results[i].status.exitCode, 128 + SIGTERM) << plan.items[i].name;
+    EXPECT_EQ (finished, juce::StringArray { plan.items[2].name });
+    EXPECT_EQ (filesBelow (file ("out")), juce::StringArray { "drums/kick.flac" });
+    EXPECT_EQ (readAudio (file ("out/drums/kick.flac")).buffer.getNumSamples(), 12000);
 }

@@ -416,3 +416,44 @@ TEST_F (RenderTest, FailedRendersLeaveEveryOutputAsItWas)
            "plot in a missing directory", before);
     EXPECT_FALSE (dir.getChildFile ("nowhere").exists());
 }
+
+TEST_F (RenderTest, AClippedOutputIsNotedAlsoUnderQuiet)
+{
+    // A full-scale input with the output knob at its top: a 16-bit file clips.
+    ASSERT_TRUE (file ("loud").createDirectory());
+    juce::AudioBuffer<float> loud (2, 4800);
+    for (int s = 0; s < loud.getNumSamples(); ++s)
+        for (int c = 0; c < 2; ++c)
+            loud.setSample (c, s, std::sin (0.06 * s) > 0.0 ? 0.99f : -0.99f);
+    writeWav (file ("loud/square.wav"), loud, 48000.0, 16);
+    const auto input = path ("loud/square.wav");
+
+    struct Case
+    {
+        const char* label;
+        juce::StringArray arguments;
+        const char* inErrors; // empty: nothing on stderr
+        const char* inOutput; // empty: nothing on stdout
+    };
+    const Case cases[] = {
+        { "one file", { input, path ("out.wav"), "--set", "fetOutput=24", "--bits", "16" }, "", "note            the output peaks above 0 dBFS" },
+        { "one file, --quiet", { input, path ("out.wav"), "--set", "fetOutput=24", "--bits", "16", "-q" },
+          "vantrel-render: warning: the output peaks above 0 dBFS", "" },
+        { "a batch, --quiet", { path ("loud"), "-o", path ("batch"), "--set", "fetOutput=24", "--bits", "16", "-q" },
+          "square.wav: the output peaks above 0 dBFS", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto run = runRenderer (c.arguments, dir);
+        EXPECT_EQ (run.exitCode, 0) << c.label << "\n" << run.err;
+        if (*c.inErrors == 0)
+            EXPECT_EQ (run.err, "") << c.label;
+        else
+            EXPECT_TRUE (run.err.contains (c.inErrors)) << c.label << "\n" << run.err;
+        if (*c.inOutput == 0)
+            EXPECT_EQ (run.out, "") << c.label;
+        else
+            EXPECT_TRUE (run.out.contains (c.inOutput)) << c.label << "\n" << run.out;
+    }
+}

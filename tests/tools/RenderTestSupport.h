@@ -12,7 +12,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace rendertest
 {
@@ -93,6 +99,51 @@ inline juce::MemoryBlock contents (const juce::File& file)
     juce::MemoryBlock data;
     file.loadFileAsData (data);
     return data;
+}
+
+/** Starts the vantrel-render command with its output and errors going to two files;
+    returns its process id (-1 when it cannot be started). */
+inline pid_t startRenderer (const juce::StringArray& arguments, const juce::File& out, const juce::File& err)
+{
+    std::vector<std::string> storage { VANTREL_RENDER_BINARY };
+    for (const auto& argument : arguments)
+        storage.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& argument : storage)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawn_file_actions_addopen (&actions, 1, out.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen (&actions, 2, err.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int error = posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy (&actions);
+    return error == 0 ? pid : -1;
+}
+
+/** What the command printed, apart, and how it ended. */
+struct CommandRun
+{
+    int exitCode = -1; // -1 when it did not end normally
+    juce::String out, err;
+};
+
+/** Runs the vantrel-render command to its end; `scratch` holds its output files meanwhile. */
+inline CommandRun runRenderer (const juce::StringArray& arguments, const juce::File& scratch)
+{
+    const auto outFile = scratch.getChildFile ("command-stdout.txt");
+    const auto errFile = scratch.getChildFile ("command-stderr.txt");
+    CommandRun run;
+    int status = 0;
+    if (const auto pid = startRenderer (arguments, outFile, errFile); pid > 0 && ::waitpid (pid, &status, 0) == pid && WIFEXITED (status))
+        run.exitCode = WEXITSTATUS (status);
+    run.out = outFile.loadFileAsString();
+    run.err = errFile.loadFileAsString();
+    outFile.deleteFile();
+    errFile.deleteFile();
+    return run;
 }
 
 /** A fresh folder per test, removed afterwards. */

@@ -1,6 +1,7 @@
 #include "tools/render/Batch.h"
 
 #include "tools/render/FileSignature.h"
+#include "tools/render/Interruption.h"
 
 #include <algorithm>
 #include <atomic>
@@ -82,33 +83,40 @@ namespace
         return false;
     }
 
-    // The audio files of a folder and its subfolders, in name order; FOLDER itself is skipped
-    // when it lies inside, so that a second run does not render its own results.
+    // The audio files of a folder and its subfolders, in name order. Files inside FOLDER,
+    // when it lies inside, are skipped (and listed), so that a second run does not render
+    // its own results.
     void collectFolder (const juce::File& folder, const juce::String& argument, const juce::File& outputDir,
-                        std::vector<std::pair<juce::File, juce::String>>& found, juce::StringArray& ignored)
+                        std::vector<std::pair<juce::File, juce::String>>& found, BatchPlan& plan)
     {
         const auto results = canonical (outputDir);
-        std::vector<juce::File> files;
+        const auto prefix = argument.trimCharactersAtEnd ("/");
+        auto shownName = [&] (const juce::File& file)
+        { return (prefix.isEmpty() ? juce::String() : prefix + "/") + file.getRelativePathFrom (folder); };
+
+        std::vector<juce::File> files, skipped;
         for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
                                                                   juce::File::FollowSymlinks::noCycles))
         {
             const auto file = entry.getFile();
-            if (isHiddenBelow (file, folder) || isInside (file, results))
+            if (isHiddenBelow (file, folder))
                 continue;
-            files.push_back (file);
+            (isInside (file, results) ? skipped : files).push_back (file);
         }
 
-        std::sort (files.begin(), files.end(), [] (const juce::File& a, const juce::File& b)
-                   { return a.getFullPathName().compareNatural (b.getFullPathName()) < 0; });
+        auto byName = [] (const juce::File& a, const juce::File& b) { return a.getFullPathName().compareNatural (b.getFullPathName()) < 0; };
+        std::sort (files.begin(), files.end(), byName);
+        std::sort (skipped.begin(), skipped.end(), byName);
 
-        const auto prefix = argument.trimCharactersAtEnd ("/");
+        for (const auto& file : skipped)
+            plan.skipped.add (shownName (file));
+
         for (const auto& file : files)
         {
-            const auto relative = file.getRelativePathFrom (folder);
             if (hasAudioName (file) || isReadableContent (contentOf (file)))
-                found.emplace_back (file, relative);
+                found.emplace_back (file, file.getRelativePathFrom (folder));
             else
-                ignored.add ((prefix.isEmpty() ? juce::String() : prefix + "/") + relative);
+                plan.ignored.add (shownName (file));
         }
     }
 } // namespace
@@ -147,7 +155,7 @@ BatchPlan planBatch (const Options& options)
             }
 
             std::vector<std::pair<juce::File, juce::String>> found;
-            collectFolder (input, argument, outputDir, found, plan.ignored);
+            collectFolder (input, argument, outputDir, found, plan);
             const auto prefix = argument.trimCharactersAtEnd ("/");
             for (const auto& [file, relative] : found)
                 inputs.push_back ({ file, relative, (prefix.isEmpty() ? juce::String() : prefix + "/") + relative });
@@ -215,7 +223,8 @@ int batchThreads (const Options& options, size_t items)
     return std::max (1, std::min (wanted, static_cast<int> (std::max<size_t> (1, items))));
 }
 
-std::vector<RenderResult> runBatch (const BatchPlan& plan, const Settings& settings, int jobs, BatchObserver& observer)
+std::vector<RenderResult> runBatch (const BatchPlan& plan, const Settings& settings, int jobs, BatchObserver& observer,
+                                    CreatedFolders& folders)
 {
     std::vector<RenderResult> results (plan.items.size());
     std::vector<size_t> order;
@@ -226,7 +235,7 @@ std::vector<RenderResult> runBatch (const BatchPlan& plan, const Settings& setti
         const auto& job = plan.items[i].job;
 
         // Folders are made here, on one thread: two renders making the same folder at once could fail.
-        if (planned.ok() && ! job.output.getParentDirectory().createDirectory())
+        if (planned.ok() && ! folders.make (job.output.getParentDirectory()))
             planned = Status::io ("cannot create the folder '" + job.output.getParentDirectory().getFullPathName() + "'");
 
         if (planned.ok())
@@ -253,12 +262,14 @@ std::vector<RenderResult> runBatch (const BatchPlan& plan, const Settings& setti
     std::atomic<int> running { 0 };
     std::mutex lock;
     std::condition_variable done;
+    std::vector<char> started (plan.items.size(), 0); // each written by one worker, read after the join
 
     auto work = [&] (int worker)
     {
-        for (size_t k; (k = next.fetch_add (1)) < order.size();)
+        for (size_t k; ! interrupted() && (k = next.fetch_add (1)) < order.size();)
         {
             const size_t i = order[k];
+            started[i] = 1;
             observer.started (i, worker);
             results[i] = renderJob (plan.items[i].job, settings, [&, i, worker] (juce::int64 d, juce::int64 t, double rate)
                                     { observer.progressed (i, worker, d, t, rate); });
@@ -289,6 +300,10 @@ std::vector<RenderResult> runBatch (const BatchPlan& plan, const Settings& setti
 
     for (auto& thread : pool)
         thread.join();
+
+    for (const size_t i : order)
+        if (! started[i] && interrupted())
+            results[i].status = interruptedStatus();
 
     return results;
 }

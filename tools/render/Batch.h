@@ -6,6 +6,7 @@
 // single-file renders, whatever the order or the number of threads.
 
 #include "tools/render/Options.h"
+#include "tools/render/OutputFile.h"
 #include "tools/render/Renderer.h"
 
 #include <vector>
@@ -24,6 +25,7 @@ struct BatchPlan
 {
     std::vector<BatchItem> items;
     juce::StringArray ignored; // files in folders that hold no audio the renderer reads
+    juce::StringArray skipped; // files inside the output folder, where it lies inside an input folder
     Status status;             // a problem with the batch as a whole (missing input, unusable FOLDER)
 };
 
@@ -47,8 +49,12 @@ public:
 };
 
 /** Renders every item that has no planned problem, with `jobs` threads (at least
-    one), longest inputs first. Returns one result per item, in the plan's order. */
-std::vector<RenderResult> runBatch (const BatchPlan& plan, const Settings& settings, int jobs, BatchObserver& observer);
+    one), longest inputs first, making the folders the results need (remembered in
+    `folders`). Returns one result per item, in the plan's order. When interrupted,
+    no new item starts, the ones being rendered stop, and every item not finished
+    gets the interrupted status. */
+std::vector<RenderResult> runBatch (const BatchPlan& plan, const Settings& settings, int jobs, BatchObserver& observer,
+                                    CreatedFolders& folders);
 
 /** The threads a batch uses: --jobs, or one per processor core; never more than items. */
 int batchThreads (const Options& options, size_t items);

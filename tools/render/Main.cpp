@@ -3,6 +3,7 @@
 // curve and step response. See usageText().
 
 #include "tools/render/Batch.h"
+#include "tools/render/Interruption.h"
 #include "tools/render/Options.h"
 #include "tools/render/Pictures.h"
 #include "tools/render/ProcessorSetup.h"
@@ -77,11 +78,25 @@ int renderOne (const Options& options)
     display.finish();
     warn (result.warnings);
 
+    if (isInterruption (result.status))
+    {
+        std::fprintf (stderr, "vantrel-render: %s: '%s' was not written%s\n", result.status.message.toRawUTF8(),
+                      options.output.getFullPathName().toRawUTF8(), options.output.exists() ? " (the file there is unchanged)" : "");
+        return result.status.exitCode;
+    }
+
     if (! result.status.ok())
         return report (result.status);
 
-    if (! options.quiet)
+    if (options.quiet)
+    {
+        if (const auto note = clippingNote (result.report); note.isNotEmpty())
+            warn ({ note });
+    }
+    else
+    {
         std::fputs (formatSummary (options, result.report).toRawUTF8(), stdout);
+    }
 
     return kExitOk;
 }
@@ -107,7 +122,8 @@ public:
         display.fileFinished (worker, result.status.ok(), weight (item));
         for (const auto& warning : result.warnings)
             display.message ("vantrel-render: warning: " + plan.items[item].name + ": " + warning);
-        if (! result.status.ok())
+        // (an interruption is reported once, for the whole batch)
+        if (! result.status.ok() && ! isInterruption (result.status))
             display.message ("vantrel-render: " + plan.items[item].name + ": " + result.status.message);
     }
 
@@ -134,7 +150,9 @@ int renderBatch (const Options& options)
         return report (Status::io ("no audio files found in " + options.inputArguments.joinIntoString (", ")
                                    + (plan.ignored.isEmpty() ? juce::String() : " (" + juce::String (plan.ignored.size()) + " other files ignored)")));
 
-    if (! options.outputDir.isDirectory() && ! options.outputDir.createDirectory())
+    // The folders this run makes, taken back if the run leaves them empty (a failure, an interruption).
+    CreatedFolders folders;
+    if (! folders.make (options.outputDir))
         return report (Status::io ("cannot create the folder '" + options.outputDir.getFullPathName() + "'"));
 
     const int threads = batchThreads (options, plan.items.size());
@@ -144,13 +162,39 @@ int renderBatch (const Options& options)
 
     ProgressDisplay display (stdout, stderr, showBars (options), threads, static_cast<int> (plan.items.size()), totalWork);
     BatchDisplay observer (plan, display);
-    const auto results = runBatch (plan, settings, threads, observer);
+    const auto results = runBatch (plan, settings, threads, observer, folders);
     display.finish();
+    folders.removeEmpty();
+
+    if (interrupted())
+    {
+        if (! options.quiet)
+            std::fputs (formatBatchSummary (options, settings, plan, results).toRawUTF8(), stdout);
+
+        juce::StringArray finished;
+        for (size_t i = 0; i < results.size(); ++i)
+            if (results[i].status.ok())
+                finished.add (plan.items[i].name);
+
+        const auto status = interruptedStatus();
+        std::fprintf (stderr, "vantrel-render: %s: %d of %d files finished%s%s; nothing unfinished was written\n",
+                      status.message.toRawUTF8(), finished.size(), static_cast<int> (plan.items.size()),
+                      finished.isEmpty() ? "" : ": ", finished.joinIntoString (", ").toRawUTF8());
+        return status.exitCode;
+    }
 
     const auto saved = saveState (options, settings);
 
-    if (! options.quiet)
+    if (options.quiet)
+    {
+        for (size_t i = 0; i < results.size(); ++i)
+            if (const auto note = results[i].status.ok() ? clippingNote (results[i].report) : juce::String(); note.isNotEmpty())
+                warn ({ plan.items[i].name + ": " + note });
+    }
+    else
+    {
         std::fputs (formatBatchSummary (options, settings, plan, results).toRawUTF8(), stdout);
+    }
 
     if (! saved.ok())
         return report (saved);
@@ -218,9 +262,17 @@ int main (int argc, char* argv[])
             return kExitOk;
         }
 
-        case Command::render: return renderOne (options);
-        case Command::batch: return renderBatch (options);
-        case Command::pictures: return drawPicturesCommand (options);
+        case Command::render:
+            installInterruptionHandlers();
+            return renderOne (options);
+
+        case Command::batch:
+            installInterruptionHandlers();
+            return renderBatch (options);
+
+        case Command::pictures:
+            installInterruptionHandlers();
+            return drawPicturesCommand (options);
     }
 
     return kExitOk;

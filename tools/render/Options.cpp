@@ -509,6 +509,8 @@ juce::String usageText()
            "  Each input file's result goes to FOLDER under its own name; a folder's audio files\n"
            "  (searched through its subfolders) go to FOLDER under their names within it.\n"
            "  A file that cannot be rendered is reported and skipped; the others are rendered.\n"
+           "  When FOLDER lies inside an input folder, the files already in FOLDER are earlier\n"
+           "  results: they are skipped, and the summary says how many.\n"
            "  --format wav|aiff|flac|ogg  one type for every result (default: each input's type)\n"
            "  --jobs N, -j N       files rendered at once (default: one per processor core)\n"
            "  --plots              write NAME.png with the level plot beside each result\n"
@@ -525,8 +527,10 @@ juce::String usageText()
            "  --quiet, -q          no progress bar and no summary (warnings and errors still show)\n"
            "\n"
            "Exit codes: 0 success, 1 a file could not be read or written (in a batch: at least\n"
-           "one), 2 invalid arguments. An output file is replaced only when its render succeeds;\n"
-           "a read-only output is refused, and a symbolic link is written through to its target.\n";
+           "one), 2 invalid arguments, 130 or 143 interrupted (Ctrl-C, SIGTERM). An output file\n"
+           "is replaced only when its render succeeds; a read-only output is refused, and a\n"
+           "symbolic link is written through to its target. Interrupted, the renderer stops at\n"
+           "once and removes what it had not finished (a batch keeps the files it finished).\n";
 }
 
 } // namespace vrender

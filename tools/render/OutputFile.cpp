@@ -149,4 +149,29 @@ Status PendingFile::commit()
     return Status::success();
 }
 
+bool CreatedFolders::make (const juce::File& folder)
+{
+    std::vector<juce::File> missing;
+    for (auto f = folder; ! f.exists() && f != f.getParentDirectory(); f = f.getParentDirectory())
+        missing.push_back (f);
+
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+    {
+        if (! it->createDirectory())
+            return false;
+        made.push_back (*it);
+    }
+
+    return folder.isDirectory();
+}
+
+void CreatedFolders::removeEmpty()
+{
+    // Made parents first, so the reverse order visits children before their parents.
+    // A folder is removed only when empty (rmdir refuses any other).
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        ::rmdir (it->getFullPathName().toRawUTF8());
+    made.clear();
+}
+
 } // namespace vrender

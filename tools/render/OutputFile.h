@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <vector>
 
 namespace vrender
 {
@@ -55,6 +56,23 @@ private:
     bool committed = false;
 
     JUCE_DECLARE_NON_COPYABLE (PendingFile)
+};
+
+/** The folders a run made for its outputs, so that it can take back those it leaves
+    empty: a batch that fails or is interrupted leaves no empty folders behind. Used
+    from one thread. */
+class CreatedFolders
+{
+public:
+    /** Makes the folder and its missing parents, remembering the ones it made.
+        False when the folder cannot be made. */
+    bool make (const juce::File& folder);
+
+    /** Removes the folders it made that are empty, the deepest first. */
+    void removeEmpty();
+
+private:
+    std::vector<juce::File> made;
 };
 
 } // namespace vrender

@@ -1,6 +1,7 @@
 #include "tools/render/Pictures.h"
 
 #include "tools/render/CurvePlot.h"
+#include "tools/render/Interruption.h"
 #include "tools/render/LevelPlot.h"
 #include "tools/render/Measurement.h"
 #include "tools/render/ParameterText.h"
@@ -98,6 +99,8 @@ namespace
         PendingFile pending (file);
         if (auto status = writePng (image, pending); ! status.ok())
             return status;
+        if (interrupted())
+            return interruptedStatus();
         return pending.commit();
     }
 

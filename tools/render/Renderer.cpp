@@ -1,6 +1,7 @@
 #include "tools/render/Renderer.h"
 
 #include "tools/render/AudioInput.h"
+#include "tools/render/Interruption.h"
 #include "tools/render/LevelPlot.h"
 #include "tools/render/StateFiles.h"
 
@@ -229,6 +230,10 @@ RenderResult renderJob (const RenderJob& job, const Settings& settings, const Pr
         position += n;
         if (progress)
             progress (position, length, sampleRate);
+
+        // Stopped here, the pending files are deleted as they go out of scope.
+        if (interrupted())
+            return fail (interruptedStatus());
     }
 
     for (; nextChange < schedule.size(); ++nextChange)
@@ -259,7 +264,11 @@ RenderResult renderJob (const RenderJob& job, const Settings& settings, const Pr
             return fail (written);
     }
 
-    // Everything is complete: put the files in place.
+    // Everything is complete: put the files in place, unless the run is being stopped
+    // (an interrupted run writes nothing it had not finished before the signal).
+    if (interrupted())
+        return fail (interruptedStatus());
+
     for (auto* file : { &audioFile, plotFile ? &*plotFile : nullptr, stateFile ? &*stateFile : nullptr })
         if (file != nullptr)
             if (auto committed = file->commit(); ! committed.ok())

@@ -1,5 +1,7 @@
 #include "tools/render/Summary.h"
 
+#include "tools/render/Interruption.h"
+
 #include <cmath>
 
 namespace vrender
@@ -41,6 +43,14 @@ namespace
     }
 } // namespace
 
+juce::String clippingNote (const RenderReport& report)
+{
+    if (! report.analysis || ! (report.analysis->outputPeak() > 1.0f) || ! clipsAboveFullScale (report.outputType, report.bits))
+        return {};
+    return "the output peaks above 0 dBFS (at " + formatDecibels (report.analysis->outputPeak()) + " dBFS) and was clipped in the "
+           + outputDescription (report) + " file; use a 32-bit float WAV or lower fetOutput";
+}
+
 juce::String formatSummary (const Options& options, const RenderReport& report)
 {
     auto row = [] (const char* label, const juce::String& value) { return juce::String (label).paddedRight (' ', 16) + value + "\n"; };
@@ -60,9 +70,8 @@ juce::String formatSummary (const Options& options, const RenderReport& report)
         text << row ("output level", "peak " + formatDecibels (a.outputPeak()) + " dBFS, RMS " + formatDecibels (a.outputRms()) + " dBFS");
         text << row ("gain reduction", reductionText (report));
 
-        if (a.outputPeak() > 1.0f && clipsAboveFullScale (report.outputType, report.bits))
-            text << row ("note", "the output peaks above 0 dBFS and was clipped in the " + outputDescription (report)
-                                     + " file; use a 32-bit float WAV or lower fetOutput");
+        if (const auto note = clippingNote (report); note.isNotEmpty())
+            text << row ("note", note);
     }
 
     if (options.plot != juce::File())
@@ -78,12 +87,19 @@ juce::String formatBatchSummary (const Options& options, const Settings& setting
 {
     std::vector<juce::StringArray> rows { { "file", "length", "peak in", "peak out", "max GR", "mean GR", "status" } };
     juce::StringArray failures;
-    int rendered = 0, clipped = 0;
+    int rendered = 0, clipped = 0, stopped = 0;
 
     for (size_t i = 0; i < plan.items.size(); ++i)
     {
         const auto& item = plan.items[i];
         const auto& result = results[i];
+
+        if (isInterruption (result.status))
+        {
+            rows.push_back ({ item.name, "", "", "", "", "", "interrupted" });
+            ++stopped;
+            continue;
+        }
 
         if (! result.status.ok())
         {
@@ -95,7 +111,7 @@ juce::String formatBatchSummary (const Options& options, const Settings& setting
         ++rendered;
         const auto& report = result.report;
         const auto& a = *report.analysis;
-        const bool clips = a.outputPeak() > 1.0f && clipsAboveFullScale (report.outputType, report.bits);
+        const bool clips = clippingNote (report).isNotEmpty();
         clipped += clips ? 1 : 0;
 
         rows.push_back ({ item.name, formatLength (report.numSamples, report.sampleRate), formatDecibels (a.inputPeak()),
@@ -131,6 +147,10 @@ juce::String formatBatchSummary (const Options& options, const Settings& setting
     if (clipped > 0)
         text << "clipped: " << clipped << " result(s) peak above 0 dBFS and were clipped; use --format wav (32-bit float) or lower fetOutput\n";
 
+    if (! plan.skipped.isEmpty())
+        text << "skipped: " << plan.skipped.size() << " file(s) inside the output folder, which lies in an input folder ("
+             << plan.skipped[0] << (plan.skipped.size() > 1 ? ", ..." : "") << "): earlier results are not rendered again\n";
+
     if (! plan.ignored.isEmpty())
         text << "ignored: " << plan.ignored.size() << " file(s) in the folders that hold no audio (" << plan.ignored[0]
              << (plan.ignored.size() > 1 ? ", ..." : "") << ")\n";
@@ -141,6 +161,8 @@ juce::String formatBatchSummary (const Options& options, const Settings& setting
     text << plan.items.size() << (plan.items.size() == 1 ? " file: " : " files: ") << rendered << " rendered";
     if (! failures.isEmpty())
         text << ", " << failures.size() << " failed";
+    if (stopped > 0)
+        text << ", " << stopped << " interrupted";
     text << "\n";
     return text;
 }

@@ -14,9 +14,15 @@ namespace vrender
 juce::String formatSummary (const Options& options, const RenderReport& report);
 
 /** The batch's table (file, length, peak in and out, max and mean gain reduction,
-    status), then the reasons of the failures and a closing count. */
+    status), then the files skipped or ignored, the reasons of the failures and a
+    closing count. Items an interruption stopped show as "interrupted". */
 juce::String formatBatchSummary (const Options& options, const Settings& settings, const BatchPlan& plan,
                                  const std::vector<RenderResult>& results);
+
+/** Why the output sounds different from what the processor made: it peaked above
+    0 dBFS and the file's format clipped it. Empty when it did not. A warning, shown
+    also under --quiet. */
+juce::String clippingNote (const RenderReport& report);
 
 /** "-3.2" or "-inf" for a level in dBFS. */
 juce::String formatDecibels (float linear);
