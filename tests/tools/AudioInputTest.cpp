@@ -6,6 +6,7 @@
 #include "RenderTestSupport.h"
 
 #include "tools/render/AudioInput.h"
+#include "tools/render/Mp3Padding.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -108,15 +109,33 @@ juce::AudioBuffer<float> readAll (vrender::InputAudio& input)
     return buffer;
 }
 
-// The system's MP3 encoder (Debian's lame, installed by scripts/setup.sh).
-bool encodeMp3 (const juce::File& wav, const juce::File& mp3)
+// The system's MP3 encoder (Debian's lame, installed by scripts/setup.sh), with options.
+bool encodeMp3 (const juce::File& wav, const juce::File& mp3, const juce::StringArray& options = { "-b", "192" })
 {
+    juce::StringArray command { "lame", "--quiet", "--tt", "Test tone", "--add-id3v2" };
+    command.addArray (options);
+    command.addArray ({ wav.getFullPathName(), mp3.getFullPathName() });
     juce::ChildProcess lame;
-    if (! lame.start (juce::StringArray { "lame", "--quiet", "-b", "192", "--tt", "Test tone", "--add-id3v2",
-                                          wav.getFullPathName(), mp3.getFullPathName() }))
+    if (! lame.start (command))
         return false;
     lame.waitForProcessToFinish (60000);
     return lame.getExitCode() == 0 && mp3.existsAsFile();
+}
+
+// The lag (within +-range samples) at which `decoded` best matches `source`, by cross-correlation.
+int bestLag (const juce::AudioBuffer<float>& source, const juce::AudioBuffer<float>& decoded, int range)
+{
+    int best = 0;
+    double bestSum = -1.0e30;
+    for (int lag = -range; lag <= range; ++lag)
+    {
+        double sum = 0.0;
+        for (int i = std::max (0, -lag); i < source.getNumSamples() && i + lag < decoded.getNumSamples(); ++i)
+            sum += double (source.getSample (0, i)) * decoded.getSample (0, i + lag);
+        if (sum > bestSum)
+            std::tie (best, bestSum) = std::pair { lag, sum };
+    }
+    return best;
 }
 
 class AudioInputTest : public TempDirTest
@@ -223,14 +242,80 @@ TEST_F (AudioInputTest, ReadsMp3FromTheSystemsEncoder)
     EXPECT_EQ (input->type, vrender::ContentType::mp3);
     EXPECT_EQ (input->reader->sampleRate, 44100.0);
     EXPECT_EQ (input->reader->numChannels, 2u);
-    // MP3 adds the encoder's delay and pads to whole frames of 1152 samples.
-    EXPECT_GE (input->reader->lengthInSamples, 44100);
-    EXPECT_LE (input->reader->lengthInSamples, 44100 + 3 * 1152);
 
     const auto result = render ({ mp3.getFullPathName(), path ("from-mp3.wav"), "--set", "bypass=on" });
     ASSERT_TRUE (result.status.ok()) << result.status.message;
     const auto out = readAudio (file ("from-mp3.wav")).buffer;
     EXPECT_NEAR (out.getRMSLevel (0, 4000, 30000), 0.5f / std::sqrt (2.0f), 0.02f); // the tone came through
+}
+
+TEST_F (AudioInputTest, Mp3LinesUpWithTheAudioThatWasEncoded)
+{
+    // lame delays the audio by 576 samples and pads the end to whole frames; the decoder
+    // adds 529 more. Where the file records the delay and padding, both are removed.
+    struct Case
+    {
+        const char* label;
+        int channels;
+        double rate;
+        int samples;
+        juce::StringArray lameOptions;
+        bool recordsPadding;
+    };
+    const Case cases[] = {
+        { "stereo, 44.1 kHz", 2, 44100.0, 44100, { "-b", "192" }, true },
+        { "mono, 48 kHz, an odd length", 1, 48000.0, 48800, { "-b", "128" }, true },
+        { "stereo, 22.05 kHz (MPEG-2: frames of 576 samples)", 2, 22050.0, 22050, { "-b", "64" }, true },
+        { "no LAME tag (lame -t)", 2, 44100.0, 44100, { "-b", "192", "-t" }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.label);
+        auto signal = testSignal (c.channels, c.samples, c.rate);
+        for (int click = 3000; click < c.samples; click += 7919) // sharp edges make the alignment unambiguous
+            for (int ch = 0; ch < c.channels; ++ch)
+                signal.setSample (ch, click, 0.9f);
+        writeWav (file ("source.wav"), signal, c.rate, 16);
+        ASSERT_TRUE (encodeMp3 (file ("source.wav"), file ("encoded.mp3"), c.lameOptions));
+        const auto source = readAudio (file ("source.wav")).buffer;
+
+        vrender::Status status;
+        auto input = open (file ("encoded.mp3"), status);
+        ASSERT_TRUE (input.has_value()) << status.message;
+        const auto decoded = readAll (*input);
+
+        // What JUCE's decoder gives, untrimmed, for comparison.
+        juce::FileInputStream stream (file ("encoded.mp3"));
+        std::unique_ptr<juce::AudioFormatReader> plain (juce::MP3AudioFormat().createReaderFor (
+            new juce::FileInputStream (file ("encoded.mp3")), true));
+        ASSERT_NE (plain, nullptr);
+        const auto padding = vrender::readMp3Padding (stream);
+
+        if (c.recordsPadding)
+        {
+            ASSERT_TRUE (padding.has_value());
+            EXPECT_EQ (padding->encoderDelay, 576);
+            EXPECT_EQ (input->reader->lengthInSamples, c.samples);
+            EXPECT_EQ (bestLag (source, decoded, 40), 0);
+            EXPECT_TRUE (input->format.contains ("encoder delay 576 and padding")) << input->format;
+
+            // The very samples the decoder gives, moved: nothing else changes.
+            const int skip = padding->encoderDelay + vrender::kMp3DecoderDelay;
+            juce::AudioBuffer<float> untrimmed (c.channels, skip + c.samples);
+            plain->read (&untrimmed, 0, untrimmed.getNumSamples(), 0, true, true);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < c.samples; ++i)
+                    ASSERT_EQ (decoded.getSample (ch, i), untrimmed.getSample (ch, skip + i)) << ch << " " << i;
+        }
+        else
+        {
+            EXPECT_FALSE (padding.has_value());
+            EXPECT_EQ (input->reader->lengthInSamples, plain->lengthInSamples);
+            EXPECT_EQ (bestLag (source, decoded, 1200), 576 + vrender::kMp3DecoderDelay);
+            EXPECT_TRUE (input->format.contains ("no encoder delay recorded: read as decoded")) << input->format;
+        }
+    }
 }
 
 TEST_F (AudioInputTest, RefusalsSayWhatTheFileIsAndWhy)

@@ -2,6 +2,7 @@
 
 #include "tools/render/FlacCheck.h"
 #include "tools/render/Float64WavReader.h"
+#include "tools/render/Mp3Padding.h"
 #include "tools/render/PcmHeader.h"
 
 namespace vrender
@@ -135,6 +136,8 @@ namespace
         InputAudio input;
         input.type = signature.type;
 
+        input.format = signature.description;
+
         if (signature.type == ContentType::oggVorbis)
             input.reader.reset (juce::OggVorbisAudioFormat().createReaderFor (open().release(), true));
         else
@@ -145,6 +148,24 @@ namespace
             status = Status::io (signature.type == ContentType::oggVorbis ? "an Ogg Vorbis file that cannot be decoded (damaged)"
                                                                            : "an MP3 file in which no audio frames can be decoded");
             return {};
+        }
+
+        // MP3: without the silence the encoder and the decoder add, where the file records it.
+        if (signature.type == ContentType::mp3)
+        {
+            const auto probe = open();
+            if (const auto padding = probe != nullptr ? readMp3Padding (*probe) : std::nullopt)
+            {
+                input.reader = std::make_unique<TrimmedReader> (std::move (input.reader), padding->encoderDelay + kMp3DecoderDelay,
+                                                                padding->audioLength());
+                input.format << ", encoder delay " << padding->encoderDelay << " and padding " << padding->padding
+                             << " samples removed";
+            }
+            else
+            {
+                input.format << ", no encoder delay recorded: read as decoded (late by the encoder's delay and "
+                             << kMp3DecoderDelay << " samples of the decoder's)";
+            }
         }
 
         // The length comes from the last page (Ogg) or a frame count in the first frame or
@@ -160,7 +181,6 @@ namespace
             return {};
         }
 
-        input.format = signature.description;
         return input;
     }
 
