@@ -188,6 +188,16 @@ TEST_F (AudioInputTest, ReadsTheWavAndAiffVariantsJuceDoesNotWrite)
     writeFloat64Wav (file ("double.wav"), frames);
     writeExtensible24BitWav (file ("extensible.wav"), frames);
     writeAifc (file ("little-endian.aifc"), "sowt", frames);
+    {
+        // Metadata after the audio, as many writers put it: a chunk, not uncounted audio.
+        writeFloat64Wav (file ("metadata-last.wav"), frames);
+        Bytes tail;
+        tail.id ("LIST").u32 (4 + 8 + 6).id ("INFO").id ("ISFT").u32 (6).raw ("tool\0\0", 6);
+        juce::FileOutputStream out (file ("metadata-last.wav"));
+        ASSERT_TRUE (out.openedOk());
+        out.setPosition (out.getFile().getSize());
+        out.write (tail.out.getData(), tail.out.getDataSize());
+    }
 
     struct Case
     {
@@ -198,6 +208,7 @@ TEST_F (AudioInputTest, ReadsTheWavAndAiffVariantsJuceDoesNotWrite)
 
     const Case cases[] = {
         { "double.wav", "WAV, 64-bit float", 0.0f },
+        { "metadata-last.wav", "WAV, 64-bit float", 0.0f },
         { "extensible.wav", "WAV, 24-bit", 2.0f / 8388607.0f },
         { "little-endian.aifc", "AIFF-C, 16-bit", 2.0f / 32767.0f },
     };
@@ -351,6 +362,20 @@ TEST_F (AudioInputTest, RefusalsSayWhatTheFileIsAndWhy)
         file ("streamed.wav").replaceWithData (bytes.getData(), bytes.getSize());
     }
 
+    // What a recorder that crashed leaves: audio behind a "data" size it never filled in (0),
+    // or one it updated last a while before the end.
+    for (const auto& [name, counted] : { std::pair { "crashed-recorder.wav", 0 }, std::pair { "counted-early.wav", 1000 } })
+    {
+        Bytes fmt;
+        fmt.u16 (1).u16 (2).u32 (48000).u32 (192000).u16 (4).u16 (16);
+        const std::vector<char> audio (48000 * 4, 1);
+        writeWavWithFormat (file (name), fmt, audio.data(), audio.size());
+        auto bytes = contents (file (name));
+        const juce::uint32 size = static_cast<juce::uint32> (counted * 4);
+        std::memcpy (static_cast<char*> (bytes.getData()) + 40, &size, 4);
+        file (name).replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
     // Cut short, as by an interrupted copy: the first part of each file only.
     writeAudio (file ("cut.wav"), signal, 48000.0, 24, "wav");
     truncate (file ("cut.wav"), 0.1);
@@ -377,6 +402,10 @@ TEST_F (AudioInputTest, RefusalsSayWhatTheFileIsAndWhy)
         { "cut.aiff", "cut short" },
         { "cut.flac", "cut short" },
         { "streamed.wav", "gives no length" },
+        { "crashed-recorder.wav", "counts 0.000 s of audio (0 samples) but which holds 192000 more bytes of audio after it "
+                                  "(about 1.000 s); the program that wrote it probably stopped before finishing it. "
+                                  "Let a tool rewrite it, e.g. sox --ignore-length" },
+        { "counted-early.wav", "counts 0.021 s of audio (1000 samples) but which holds 188000 more bytes" },
         { "missing.wav", "no such file" },
     };
 

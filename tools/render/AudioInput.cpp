@@ -86,6 +86,16 @@ namespace
                                         "let a tool rewrite it, e.g. sox IN.wav OUT.wav");
             return {};
         }
+        if (header.uncountedBytes > 0)
+        {
+            const auto uncounted = header.uncountedBytes / header.bytesPerFrame;
+            status = Status::io (what + " whose header counts " + seconds (header.announcedFrames(), header.sampleRate) + " of audio ("
+                                 + juce::String (header.announcedFrames()) + " samples) but which holds "
+                                 + juce::String (header.uncountedBytes) + " more bytes of audio after it (about "
+                                 + seconds (uncounted, header.sampleRate) + "); the program that wrote it probably stopped before "
+                                   "finishing it. Let a tool rewrite it, e.g. sox --ignore-length IN.wav OUT.wav");
+            return {};
+        }
         if (input.reader->lengthInSamples > header.framesPresent())
         {
             status = Status::io (cutShort (what, input.reader->lengthInSamples, header.framesPresent(), header.sampleRate));

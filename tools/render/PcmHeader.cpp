@@ -1,5 +1,6 @@
 #include "tools/render/PcmHeader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -27,6 +28,23 @@ namespace
     }
 
     bool is (const char (&id)[5], const char* name) { return std::memcmp (id, name, 4) == 0; }
+
+    // What follows the announced audio: another chunk (metadata such as LIST or id3,
+    // which many writers put last), or bytes that belong to no chunk.
+    juce::int64 bytesOutsideChunks (juce::InputStream& in, const PcmHeader& h)
+    {
+        const auto end = h.dataOffset + static_cast<juce::int64> (h.dataBytes) + static_cast<juce::int64> (h.dataBytes & 1);
+        const auto after = h.streamLength - end;
+        if (h.bytesPerFrame <= 0 || after < std::max<juce::int64> (8, h.bytesPerFrame) || ! in.setPosition (end))
+            return 0;
+
+        char id[5] {};
+        if (! readId (in, id))
+            return 0;
+        const auto size = static_cast<juce::uint32> (in.readInt());
+        const bool printableName = std::all_of (id, id + 4, [] (char c) { return c >= 0x20 && c < 0x7f; });
+        return printableName && size <= after - 8 ? 0 : after;
+    }
 
     juce::String wavCodecName (int tag)
     {
@@ -190,6 +208,8 @@ PcmHeader readWavHeader (juce::InputStream& in)
             h.dataOffset = body;
             h.dataBytes = (rf64 && size == 0xFFFFFFFFu) ? rf64DataSize : size;
             h.lengthUnknown = ! rf64 && size == 0xFFFFFFFFu;
+            if (! h.lengthUnknown)
+                h.uncountedBytes = bytesOutsideChunks (in, h);
             break; // the audio is what matters; chunks after it are metadata
         }
 

@@ -28,6 +28,9 @@ struct PcmHeader
     /** The size field holds the placeholder a writer leaves when it streams the file and
         never comes back to fill it in (0xFFFFFFFF): the header gives no length at all. */
     bool lengthUnknown = false;
+    /** Bytes after the announced audio that are no chunk (WAV): audio the header does
+        not count, as a recorder that stopped before it finished the file leaves it. */
+    juce::int64 uncountedBytes = 0;
 
     /** Frames the header announces, and the whole frames the stream really holds after dataOffset. */
     juce::int64 announcedFrames() const noexcept;
