@@ -398,7 +398,9 @@ void Processor::getStateInformation (juce::MemoryBlock& destination)
     if (! presets.empty())
         state.setProperty ("program", currentProgram.load(), nullptr);
 
-    state.appendChild (parameters.copyState(), nullptr);
+    auto savedParameters = parameters.copyState();
+    writeParameterValuesAsText (savedParameters, getParameters());
+    state.appendChild (savedParameters, nullptr);
     writeNumbersAsText (state);
 
     if (auto xml = state.createXml())

@@ -51,6 +51,44 @@ void writeNumbersAsText (juce::ValueTree& tree)
         writeNumbersAsText (child);
 }
 
+void writeParameterValuesAsText (juce::ValueTree& parameterTree,
+                                 const juce::Array<juce::AudioProcessorParameter*>& parameters)
+{
+    for (auto child : parameterTree)
+    {
+        const auto& property = child.getProperty (kValue);
+        if (! property.isDouble() && ! property.isInt())
+            continue;
+
+        const auto id = child.getProperty (kId).toString();
+        auto* ranged = [&]() -> juce::RangedAudioParameter*
+        {
+            for (auto* parameter : parameters)
+                if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (parameter); r != nullptr && r->getParameterID() == id)
+                    return r;
+            return nullptr;
+        }();
+
+        const auto saved = static_cast<float> (static_cast<double> (property));
+        if (ranged == nullptr || ! std::isfinite (saved))
+            continue;
+
+        // A restore reads the text as a float and sets the parameter through its normalised
+        // value; the parameter then holds convertFrom0to1 of that. A text is good when the
+        // parameter ends up holding exactly what it holds now.
+        for (int decimals = 1; decimals <= 12; ++decimals)
+        {
+            const auto text = formatFixed (saved, decimals);
+            const auto restored = static_cast<float> (readNumber (text).value);
+            if (ranged->convertFrom0to1 (ranged->convertTo0to1 (restored)) == saved)
+            {
+                child.setProperty (kValue, text, nullptr);
+                break;
+            }
+        }
+    }
+}
+
 juce::ValueTree parametersForRestore (const juce::ValueTree& saved,
                                       const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {

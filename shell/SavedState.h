@@ -14,6 +14,13 @@ namespace zep
     Whole-number and text properties are left as they are. */
 void writeNumbersAsText (juce::ValueTree& tree);
 
+/** Writes the "value" of every child of the parameter tree that names one of the
+    parameters as the shortest decimal text that restores that parameter to exactly
+    the value it has now: "7.5" for a knob set to 7.5 (whose float is 7.4999981),
+    "0.4" for 40 %. Where no short text does, the number's full text is written. */
+void writeParameterValuesAsText (juce::ValueTree& parameterTree,
+                                 const juce::Array<juce::AudioProcessorParameter*>& parameters);
+
 /** A copy of a saved parameter tree that the parameter state can take safely.
     For every child whose "id" names one of the parameters, its "value" is read
     with readNumber (a single "," with no "." reads as the decimal point, as a

@@ -257,7 +257,14 @@ class ArdourSavedSessionsTest(ArdourTest):
 
                 saved, reopened = (ard.plugin_processor(ard.session_root(session, s)) for s in (name, "reopened"))
                 state = ard.lv2_state(session, reopened)[0] if kind == "ardour-lv2" else ard.vst3_state(reopened)
-                self.assertEqual(ard.parse_state(state), (expected["program"], expected["values"]))
+                program, values = ard.parse_state(state)
+                self.assertEqual(program, expected["program"])
+                # The plug-in writes each value as the shortest text that restores it ("7.5" for
+                # the float 7.4999981 the old state spelled out): equal to well within one step
+                # of the parameter's normalised float; product_tests' SavedStates checks the bits.
+                self.assertEqual(values.keys(), expected["values"].keys())
+                for pid, value in expected["values"].items():
+                    self.assertAlmostEqual(values[pid], value, delta=1.0e-4, msg=pid)
                 self.assertEqual(ard.automation_lanes(reopened), ard.automation_lanes(saved))
 
 

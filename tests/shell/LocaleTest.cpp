@@ -65,7 +65,7 @@ TEST_P (UnderHostLocale, StateBytesAreTheClassicOnesAndRoundTripEveryValue)
     const auto blob = save (*source);
     const juce::String text (static_cast<const char*> (blob.getData()) + 8);
 
-    EXPECT_TRUE (text.contains (R"(<PARAM id="mix" value="0.4000000059604645"/>)")) << text;
+    EXPECT_TRUE (text.contains (R"(<PARAM id="mix" value="0.4"/>)")) << text;
     EXPECT_TRUE (text.contains (R"(<PARAM id="gain" value="-3.5"/>)")) << text;
     EXPECT_EQ (blob, classicBlob) << text;
 

@@ -118,6 +118,52 @@ TEST (StateBlob, RoundTripRestoresEverythingAndSavesTheSameBytes)
     EXPECT_EQ (save (*target), blob);
 }
 
+TEST (StateBlob, ValuesAreSavedAsTheTextTheyWereSetFromAndRestoreToTheSameBits)
+{
+    // A knob set to 7.5 holds the float 7.4999981 after its trip through the normalised
+    // value; the state still says 7.5, and restoring that gives the same float again.
+    struct Case
+    {
+        const char* id;
+        float set;
+        const char* saved;
+    };
+    const Case cases[] = {
+        { "gain", 7.5f, "7.5" }, { "gain", -3.3f, "-3.3" }, { "inputTrimDb", 12.75f, "12.75" },
+        { "mix", 0.4f, "0.4" },  { "mix", 0.07f, "0.07" }, { "mode", 2.0f, "2.0" },
+    };
+    for (const auto& c : cases)
+    {
+        auto source = makeProcessor (passThroughProduct());
+        setParam (*source, c.id, c.set);
+        const auto text = blobText (save (*source));
+        EXPECT_TRUE (text.contains ("<PARAM id=\"" + juce::String (c.id) + "\" value=\"" + c.saved + "\"/>")) << c.id << " " << text;
+    }
+
+    // Every value a parameter can hold comes back bit for bit, host-facing and raw.
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    for (int round = 0; round < 300; ++round)
+    {
+        auto source = makeProcessor (passThroughProduct());
+        for (auto* p : source->getParameters())
+        {
+            auto& ranged = dynamic_cast<juce::RangedAudioParameter&> (*p);
+            ranged.setValueNotifyingHost (ranged.convertTo0to1 (ranged.convertFrom0to1 (unit (random)))); // a choice's own steps
+        }
+        auto target = makeProcessor (passThroughProduct());
+        restore (*target, save (*source));
+
+        for (int i = 0; i < source->getParameters().size(); ++i)
+        {
+            auto& from = dynamic_cast<juce::RangedAudioParameter&> (*source->getParameters()[i]);
+            auto& to = dynamic_cast<juce::RangedAudioParameter&> (*target->getParameters()[i]);
+            ASSERT_EQ (to.getValue(), from.getValue()) << from.getParameterID() << " round " << round;
+            ASSERT_EQ (value (*target, from.getParameterID()), value (*source, from.getParameterID())) << from.getParameterID();
+        }
+    }
+}
+
 TEST (StateBlob, FreshRoundTripKeepsDefaults)
 {
     auto source = makeProcessor (productWithPresets());

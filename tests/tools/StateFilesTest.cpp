@@ -84,7 +84,8 @@ TEST_F (StateFilesTest, NamesTheMistakesOfAHandWrittenDocument)
     juce::StringArray warnings;
     ASSERT_TRUE (read (file ("typo.xml"), warnings).ok());
     ASSERT_EQ (warnings.size(), 1);
-    EXPECT_TRUE (warnings[0].contains ("unknown parameter 'atack' is ignored (did you mean 'attack'?)")) << warnings[0];
+    EXPECT_TRUE (warnings[0].contains ("unknown parameter 'atack' is ignored and left out of any saved state (did you mean 'attack'?)"))
+        << warnings[0];
 
     // A result passed on to the user by the render.
     const auto result = render ({ path ("in.wav"), path ("out.wav"), "--state", path ("typo.xml"), "-q" });
@@ -116,4 +117,30 @@ TEST_F (StateFilesTest, NamesTheMistakesOfAHandWrittenDocument)
         EXPECT_FALSE (status.message.containsIgnoreCase ("magic")) << status.message;
         EXPECT_FALSE (status.message.contains ("VC2!")) << status.message;
     }
+}
+
+TEST_F (StateFilesTest, OutOfRangeValuesAreNamedWithTheStoredFormAndTheResavedStateHoldsWhatWasUsed)
+{
+    // Written by hand as the knobs read: ratio "8" (a state stores the choice's index) and
+    // mix "70" (a state stores 0 to 1); "atack" is a typo.
+    file ("hand.xml").replaceWithText ("<PARAMETERS><PARAM id=\"ratio\" value=\"8\"/><PARAM id=\"mix\" value=\"70\"/>"
+                                       "<PARAM id=\"atack\" value=\"5\"/><PARAM id=\"release\" value=\"6\"/></PARAMETERS>");
+    const auto result = render ({ path ("in.wav"), path ("out.wav"), "--state", path ("hand.xml"), "--set", "fetInput=7.5",
+                                  "--save-state", path ("saved.xml"), "-q" });
+    ASSERT_TRUE (result.status.ok()) << result.status.message;
+
+    const auto warnings = result.warnings.joinIntoString ("\n");
+    for (const auto* expected : { "the value 8 of 'ratio' is out of range and is read as ALL: a state stores the index of its choice "
+                                  "(0 = 4, 1 = 8, 2 = 12, 3 = 20, 4 = ALL)",
+                                  "the value 70 of 'mix' is out of range and is read as 100 %: a state stores a number from 0 to 1 "
+                                  "(0.7 for 70 %)",
+                                  "unknown parameter 'atack'" })
+        EXPECT_TRUE (warnings.contains (expected)) << expected << "\n" << warnings;
+    EXPECT_FALSE (warnings.contains ("'release'")) << warnings;
+
+    const auto saved = file ("saved.xml").loadFileAsString();
+    EXPECT_FALSE (saved.contains ("atack")) << saved;
+    for (const auto* expected : { R"(<PARAM id="fetInput" value="7.5"/>)", R"(<PARAM id="ratio" value="4.0"/>)",
+                                  R"(<PARAM id="mix" value="1.0"/>)", R"(<PARAM id="release" value="6.0"/>)" })
+        EXPECT_TRUE (saved.contains (expected)) << expected << "\n" << saved;
 }

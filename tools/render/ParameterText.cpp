@@ -230,8 +230,11 @@ juce::String describeForms (juce::RangedAudioParameter& parameter)
 
 juce::String describeDefault (juce::RangedAudioParameter& parameter)
 {
-    const float normalised = parameter.getDefaultValue();
+    return describeValue (parameter, parameter.getDefaultValue());
+}
 
+juce::String describeValue (juce::RangedAudioParameter& parameter, float normalised)
+{
     switch (kindOf (parameter))
     {
         case Kind::decibels: return parameter.getText (normalised, 16) + " dB";
@@ -239,6 +242,29 @@ juce::String describeDefault (juce::RangedAudioParameter& parameter)
         case Kind::number: return formatNumber (parameter.convertFrom0to1 (normalised));
         case Kind::choice:
         case Kind::onOff: return choicesOf (parameter)[juce::roundToInt (parameter.convertFrom0to1 (normalised))];
+    }
+    return {};
+}
+
+juce::String describeStoredForm (juce::RangedAudioParameter& parameter)
+{
+    const auto& range = parameter.getNormalisableRange();
+    const auto from = "a number from " + formatNumber (range.start) + " to " + formatNumber (range.end);
+
+    switch (kindOf (parameter))
+    {
+        case Kind::decibels: return from + " (dB)";
+        case Kind::percent: return from + " (0.7 for 70 %)";
+        case Kind::number: return from;
+        case Kind::choice:
+        {
+            juce::StringArray pairs;
+            const auto choices = choicesOf (parameter);
+            for (int i = 0; i < choices.size(); ++i)
+                pairs.add (juce::String (i) + " = " + choices[i]);
+            return "the index of its choice (" + pairs.joinIntoString (", ") + ")";
+        }
+        case Kind::onOff: return "0 (off) or 1 (on)";
     }
     return {};
 }

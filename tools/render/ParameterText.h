@@ -30,6 +30,14 @@ juce::String describeForms (juce::RangedAudioParameter& parameter);
 /** The parameter's default value as the plug-in shows it, with its unit. */
 juce::String describeDefault (juce::RangedAudioParameter& parameter);
 
+/** A normalised value as the plug-in shows it, with its unit: "+3.0 dB", "70 %", "ALL". */
+juce::String describeValue (juce::RangedAudioParameter& parameter, float normalised);
+
+/** How a saved state stores the parameter's value (its raw value, not its text):
+    "a number from -24 to 36 (dB)", "a number from 0 to 1 (0.7 for 70 %)",
+    "the index of its choice (0 = 4, 1 = 8, 2 = 12, 3 = 20, 4 = ALL)", "0 (off) or 1 (on)". */
+juce::String describeStoredForm (juce::RangedAudioParameter& parameter);
+
 /** The IDs a mistyped one probably meant: the same letters in another case, an ID
     or parameter name that contains it, or one within a small edit distance. */
 juce::StringArray similarParameterIds (const juce::Array<juce::AudioProcessorParameter*>& parameters, const juce::String& typed);

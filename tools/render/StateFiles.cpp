@@ -6,6 +6,7 @@
 #include "shell/StateBlob.h"
 
 #include <cstring>
+#include <vector>
 
 namespace vrender
 {
@@ -30,11 +31,23 @@ namespace
         return blob.getMemoryBlock();
     }
 
-    // What a processor would silently skip or misread in a state's parameters.
-    Status checkParameters (const juce::XmlElement& root, const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                            const juce::String& quoted, juce::StringArray& warnings)
+    juce::RangedAudioParameter* findParameter (const juce::Array<juce::AudioProcessorParameter*>& parameters, const juce::String& id)
     {
-        const auto* list = root.hasTagName ("PARAMETERS") ? &root : root.getChildByName ("PARAMETERS");
+        for (auto* parameter : parameters)
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == id)
+                return ranged;
+        return nullptr;
+    }
+
+    // What a processor would silently skip or misread in a state's parameters: unknown
+    // parameters are named and removed (so that --save-state does not carry them on),
+    // values outside a parameter's range are named with the form a state stores, and a
+    // value that is not a number is refused.
+    Status checkParameters (juce::XmlElement& root, const juce::Array<juce::AudioProcessorParameter*>& parameters,
+                            const juce::String& quoted, juce::StringArray& warnings, bool& removedUnknown)
+    {
+        auto* list = root.hasTagName ("PARAMETERS") ? &root : root.getChildByName ("PARAMETERS");
+        removedUnknown = false;
 
         if (list == nullptr)
         {
@@ -42,29 +55,42 @@ namespace
             return Status::success();
         }
 
-        juce::StringArray known;
-        for (auto* parameter : parameters)
-            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-                known.add (ranged->getParameterID());
+        std::vector<juce::XmlElement*> unknown;
 
-        for (const auto* param : list->getChildWithTagNameIterator ("PARAM"))
+        for (auto* param : list->getChildWithTagNameIterator ("PARAM"))
         {
             const auto id = param->getStringAttribute ("id");
             const auto value = param->getStringAttribute ("value");
+            auto* parameter = findParameter (parameters, id);
 
-            if (! known.contains (id))
+            if (parameter == nullptr)
             {
                 const auto similar = similarParameterIds (parameters, id);
-                warnings.add (quoted + ": unknown parameter '" + id + "' is ignored"
+                warnings.add (quoted + ": unknown parameter '" + id + "' is ignored and left out of any saved state"
                               + (similar.isEmpty() ? juce::String() : " (did you mean '" + similar.joinIntoString ("' or '") + "'?)"));
+                unknown.push_back (param);
                 continue;
             }
 
             double number = 0.0;
-            if (param->hasAttribute ("value") && ! parseNumber (value.trim(), number))
+            if (! param->hasAttribute ("value"))
+                continue;
+            if (! parseNumber (value.trim(), number))
                 return Status::io (quoted + ": the value '" + value + "' of '" + id + "' is not a number");
+
+            const auto& range = parameter->getNormalisableRange();
+            if (number < range.start || number > range.end)
+            {
+                const auto limited = juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), number);
+                warnings.add (quoted + ": the value " + value.trim() + " of '" + id + "' is out of range and is read as "
+                              + describeValue (*parameter, parameter->convertTo0to1 (static_cast<float> (limited)))
+                              + ": a state stores " + describeStoredForm (*parameter));
+            }
         }
 
+        for (auto* param : unknown)
+            list->removeChildElement (param, true);
+        removedUnknown = ! unknown.empty();
         return Status::success();
     }
 } // namespace
@@ -105,7 +131,7 @@ Status readStateFile (const juce::File& file, const juce::Array<juce::AudioProce
         blob = wrapDocument (bytes + start, data.getSize() - start);
     }
 
-    const auto xml = zep::readStateBlob (blob.getData(), static_cast<int> (std::min<size_t> (blob.getSize(), 0x7fffffff)));
+    auto xml = zep::readStateBlob (blob.getData(), static_cast<int> (std::min<size_t> (blob.getSize(), 0x7fffffff)));
 
     if (xml == nullptr)
         return Status::io (startsWith (data, "VC2!") ? quoted + " is a Vantrel state file whose contents are damaged"
@@ -115,8 +141,12 @@ Status readStateFile (const juce::File& file, const juce::Array<juce::AudioProce
         return Status::io (quoted + " holds a <" + xml->getTagName()
                            + "> document, not a Vantrel state (its root is <ZEPSTATE>, or <PARAMETERS> for the parameters alone)");
 
-    if (auto status = checkParameters (*xml, parameters, quoted, warnings); ! status.ok())
+    bool removedUnknown = false;
+    if (auto status = checkParameters (*xml, parameters, quoted, warnings, removedUnknown); ! status.ok())
         return status;
+
+    if (removedUnknown)
+        zep::writeStateBlob (*xml, blob);
 
     state = std::move (blob);
     return Status::success();
