@@ -4,6 +4,7 @@
 
 #include "RenderTestSupport.h"
 
+#include "tools/render/CurvePlot.h"
 #include "tools/render/Measurement.h"
 #include "tools/render/Pictures.h"
 
@@ -169,7 +170,10 @@ TEST_F (PicturesTest, DrawsTheCurveComparisonAndTheStepAsPng)
 
     // Comparisons that cannot be drawn say why.
     for (const auto& [compare, said] : { std::pair { "fetInput", "give the values" }, std::pair { "threshold", "unknown parameter" },
-                                         std::pair { "presets=Drums / Glu", "no preset named" }, std::pair { "ratio=4,5", "not one of" } })
+                                         std::pair { "presets=Drums / Glu", "no preset named 'Drums / Glu' (see --list-presets)" },
+                                         std::pair { "presets=Drums/Glue", "no preset named 'Drums/Glue'; did you mean 'Drums / Glue'?" },
+                                         std::pair { "presets=Default,growl", "no preset named 'growl'; did you mean 'Bass / Growl'?" },
+                                         std::pair { "ratio=4,5", "not one of" } })
     {
         const auto other = vrender::parseArguments ({ "--curve", path ("x.png"), "--curve-compare", compare });
         ASSERT_TRUE (other.status.ok());
@@ -177,4 +181,29 @@ TEST_F (PicturesTest, DrawsTheCurveComparisonAndTheStepAsPng)
         EXPECT_EQ (status.exitCode, vrender::kExitUsage) << compare;
         EXPECT_TRUE (status.message.contains (said)) << compare << " -> " << status.message;
     }
+}
+
+TEST_F (PicturesTest, ASingleCurveIsNamedInTheLegendAndEveryChartHasTheSameReductionScale)
+{
+    zep::Processor processor;
+    const auto parsed = vrender::parseArguments ({ "--curve", path ("one.png"), "--preset", "Drums / Glue" });
+    ASSERT_TRUE (parsed.status.ok()) << parsed.status.message;
+    vrender::Settings settings;
+    ASSERT_TRUE (vrender::resolveSettings (processor, parsed.options, settings).ok());
+    std::vector<vrender::CurveVariant> variants;
+    ASSERT_TRUE (vrender::curveVariants (processor, parsed.options, settings, variants).ok());
+    ASSERT_EQ (variants.size(), 1u);
+    EXPECT_EQ (variants[0].label, "Drums / Glue");
+
+    // Two presets that compress very differently are drawn on one scale.
+    auto seriesFor = [] (std::initializer_list<float> reductions)
+    {
+        vrender::CurveSeries series;
+        for (float r : reductions)
+            series.points.push_back ({ -20.0f, -20.0f, r });
+        return std::vector<vrender::CurveSeries> { series };
+    };
+    EXPECT_EQ (vrender::gainReductionAxisDepth (seriesFor ({ 0.0f, 2.0f })), 42.0);
+    EXPECT_EQ (vrender::gainReductionAxisDepth (seriesFor ({ 0.0f, 39.9f })), 42.0);
+    EXPECT_EQ (vrender::gainReductionAxisDepth (seriesFor ({ 0.0f, 45.0f })), 48.0); // only beyond it
 }

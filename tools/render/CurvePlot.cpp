@@ -7,6 +7,17 @@
 namespace vrender
 {
 
+double gainReductionAxisDepth (const std::vector<CurveSeries>& series)
+{
+    double deepest = 0.0;
+    for (const auto& s : series)
+        for (const auto& p : s.points)
+            deepest = std::max (deepest, static_cast<double> (p.reductionDb));
+
+    constexpr double standard = 42.0;
+    return deepest + 0.5 <= standard ? standard : std::ceil ((deepest + 0.5) / 6.0) * 6.0;
+}
+
 juce::Image drawCurveChart (const std::vector<CurveSeries>& series, const juce::String& title, const juce::String& subtitle)
 {
     using namespace chart;
@@ -16,8 +27,9 @@ juce::Image drawCurveChart (const std::vector<CurveSeries>& series, const juce::
     g.fillAll (kBackground);
 
     // Ranges from the data: input as measured; output from the lowest to the highest
-    // level seen (at least -60..0), in 6 dB steps; reduction from 0 to its largest.
-    double inLow = 0.0, inHigh = -60.0, outLow = -60.0, outHigh = 0.0, grHigh = 0.0;
+    // level seen (at least -60..0), in 6 dB steps. The reduction's axis is the same on
+    // every chart.
+    double inLow = 0.0, inHigh = -60.0, outLow = -60.0, outHigh = 0.0;
     for (const auto& s : series)
         for (const auto& p : s.points)
         {
@@ -25,14 +37,10 @@ juce::Image drawCurveChart (const std::vector<CurveSeries>& series, const juce::
             inHigh = std::max (inHigh, static_cast<double> (p.inputDb));
             outLow = std::min (outLow, static_cast<double> (p.outputDb));
             outHigh = std::max (outHigh, static_cast<double> (p.outputDb));
-            grHigh = std::max (grHigh, static_cast<double> (p.reductionDb));
         }
     outLow = std::max (-96.0, std::floor (outLow / 6.0) * 6.0);
     outHigh = std::min (48.0, std::ceil (outHigh / 6.0) * 6.0);
-    double grTop = 6.0;
-    for (double candidate : { 6.0, 12.0, 18.0, 24.0, 30.0, 36.0, 42.0 })
-        if ((grTop = candidate) >= grHigh + 0.5)
-            break;
+    const double grTop = gainReductionAxisDepth (series);
 
     const float top = 70.0f, bottom = static_cast<float> (kCurveHeight) - 56.0f;
     const float size = bottom - top;
@@ -42,7 +50,7 @@ juce::Image drawCurveChart (const std::vector<CurveSeries>& series, const juce::
     const float rightLeft = transfer.area.getRight() + 96.0f;
     const Frame reduction { { rightLeft, top, static_cast<float> (kCurveWidth) - rightLeft - 28.0f, size },
                             { inLow, inHigh, 6.0, "input level (dBFS, sine peak)" },
-                            { -grTop, 0.0, grTop > 24.0 ? 6.0 : (grTop > 12.0 ? 3.0 : 1.0), "gain reduction (dB)" } };
+                            { -grTop, 0.0, 6.0, "gain reduction (dB)" } };
 
     drawTitle (g, title, subtitle, 86.0f, static_cast<float> (kCurveWidth) - 110.0f);
     drawFrame (g, transfer);

@@ -77,7 +77,12 @@ namespace
                     if (processor.getProgramName (i).equalsIgnoreCase (wanted))
                         found = i;
                 if (found < 0)
-                    return Status::usage ("--curve-compare " + options.compare.argument + ": no preset named '" + wanted + "' (see --list-presets)");
+                {
+                    const auto close = similarProgramNames (processor, wanted);
+                    return Status::usage ("--curve-compare " + options.compare.argument + ": no preset named '" + wanted + "'"
+                                          + (close.isEmpty() ? juce::String (" (see --list-presets)")
+                                                             : "; did you mean '" + close.joinIntoString ("' or '") + "'?"));
+                }
                 programs.add (found);
             }
         }
@@ -126,7 +131,7 @@ Status curveVariants (zep::Processor& processor, const Options& options, const S
     variants.clear();
     switch (options.compare.kind)
     {
-        case CurveCompare::Kind::none: variants.push_back ({ {}, base }); return Status::success();
+        case CurveCompare::Kind::none: variants.push_back ({ base.description, base }); return Status::success();
         case CurveCompare::Kind::parameter: return parameterVariants (processor, options.compare, base, variants);
         case CurveCompare::Kind::presets: return presetVariants (processor, options, base, variants);
     }

@@ -30,14 +30,7 @@ namespace
                                   + " (see --list-presets)");
         }
 
-        juce::StringArray close;
-        for (int i = 0; i < count; ++i)
-        {
-            const auto name = processor.getProgramName (i);
-            if (name.equalsIgnoreCase (wanted) || name.removeCharacters (" ").equalsIgnoreCase (wanted.removeCharacters (" ")))
-                close.add (name);
-        }
-
+        const auto close = similarProgramNames (processor, wanted);
         return Status::usage ("--preset '" + wanted + "': no such program"
                               + (close.isEmpty() ? juce::String (" (see --list-presets)") : "; did you mean '" + close[0] + "'?"));
     }
@@ -78,6 +71,20 @@ namespace
         return Status::usage (prefix + "unknown parameter '" + setting.id + "'; valid IDs: " + ids.joinIntoString (", "));
     }
 } // namespace
+
+juce::StringArray similarProgramNames (zep::Processor& processor, const juce::String& typed)
+{
+    const auto squeezed = typed.removeCharacters (" ");
+    juce::StringArray close;
+    for (int i = 0; i < processor.getNumPrograms(); ++i)
+    {
+        const auto name = processor.getProgramName (i);
+        const auto shortName = name.fromLastOccurrenceOf (" / ", false, false);
+        if (name.removeCharacters (" ").equalsIgnoreCase (squeezed) || shortName.removeCharacters (" ").equalsIgnoreCase (squeezed))
+            close.add (name);
+    }
+    return close;
+}
 
 Status resolveSettings (zep::Processor& processor, const Options& options, Settings& settings)
 {

@@ -51,6 +51,11 @@ void applySettings (zep::Processor& processor, const Settings& settings);
 /** Whether the processor's own bypass is engaged: its output is then the dry signal. */
 bool isBypassed (zep::Processor& processor);
 
+/** The program names a mistyped one probably meant: the same name in another case or
+    with other spacing ("drums/glue" for "Drums / Glue"), or the one whose name part
+    after the category it is ("Glue"). */
+juce::StringArray similarProgramNames (zep::Processor& processor, const juce::String& typed);
+
 /** One line per program: index and name. */
 juce::String describePrograms (zep::Processor& processor);
 
