@@ -214,7 +214,7 @@ def play_and_record(workspace, clip, input_ports, output_ports, recording):
     """Plays a clip into a JACK client's inputs while jack-record records its outputs (each
     given as a pattern with %d for the channel: "client:out_%d"); returns the recording as
     float32 frames x channels."""
-    recorder = workspace.start(["jack-record", "-p", output_ports, "-t", "12", recording],
+    recorder = workspace.start(["jack-record", "-p", output_ports, recording],
                                os.path.splitext(os.path.basename(recording))[0] + "-recorder")
     outputs = [output_ports % channel for channel in (1, 2)]
 
@@ -224,11 +224,16 @@ def play_and_record(workspace, clip, input_ports, output_ports, recording):
         connections = jack_connections(workspace)
         return all(any(peer.startswith("jack-record") for peer in connections.get(port, [])) for port in outputs)
 
-    wait_until(recorder_connected, 20, "jack-record to connect")
-    # jack-play resamples through libsamplerate even at equal rates: the zero-order hold
-    # converter (-c 3) passes the samples through unchanged (one frame late).
-    run(["jack-play", "-c", "3", clip], timeout=60, env=dict(workspace.env, JACK_PLAY_CONNECT_TO=input_ports))
-    recorder.process.wait(timeout=60)
+    try:
+        wait_until(recorder_connected, 20, "jack-record to connect")
+        # jack-play resamples through libsamplerate even at equal rates: the zero-order hold
+        # converter (-c 3) passes the samples through unchanged (one frame late).
+        run(["jack-play", "-c", "3", clip], timeout=60, env=dict(workspace.env, JACK_PLAY_CONNECT_TO=input_ports))
+        # The clip ends in silence, whose last frames are still on their way through one
+        # JACK cycle (21 ms) and the recorder's buffer. A recording cut short is repeated.
+        time.sleep(0.5)
+    finally:
+        recorder.stop()  # jack-record completes its file when it is stopped
     return read_audio(recording)
 
 

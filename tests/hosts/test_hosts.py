@@ -117,6 +117,37 @@ class WorkspaceTest(unittest.TestCase):
         cls.ws.close()
 
 
+class JackRecordingTest(WorkspaceTest):
+    """Tests that play a clip through a host on a dummy JACK server and compare what it gives."""
+
+    def assert_sounds_like(self, reference, record, tolerance=1.0e-6, others=None):
+        """record(attempt) plays the clip through a host and returns the recording, which must
+        equal reference within tolerance. On a busy machine a JACK client now and then misses
+        a cycle and the recording loses audio (jackd's xrun messages come and go without it,
+        so they tell nothing): a run that does not match is repeated, up to five times; a
+        fault fails every run. A failure also names how far each recording is from others
+        (label -> render), to show what the host did deliver."""
+        results = []
+        for attempt in range(5):
+            try:
+                recording = record(attempt)
+                offset, difference = hostenv.aligned_difference(reference, recording)
+            except AssertionError as error:  # the host stopped, nothing recorded, or not all of it
+                results.append("attempt %d: %s" % (attempt, error))
+                continue
+            if difference <= tolerance:
+                return
+            distances = []
+            for label, other in (others or {}).items():
+                try:
+                    distances.append("%s %g" % (label, hostenv.aligned_difference(other, recording)[1]))
+                except AssertionError:
+                    pass
+            results.append("attempt %d: largest difference %g after aligning at frame %d%s"
+                           % (attempt, difference, offset, "; from " + ", ".join(distances) if distances else ""))
+        self.fail("no recording matched within %g:\n%s" % (tolerance, "\n".join(results)))
+
+
 class InstallTest(WorkspaceTest):
     ARTEFACTS = os.path.join(hostenv.BUILD_DIR, "plugin", "Vantrel_artefacts", hostenv.CONFIG)
 
@@ -281,7 +312,7 @@ class Lv2MetadataTest(WorkspaceTest):
         self.assertIn("Found 0 errors", result.stdout)
 
 
-class JalvTest(WorkspaceTest):
+class JalvTest(JackRecordingTest):
     """jalv, the LV2 reference host, on a dummy JACK server: the console version, and the
     GTK version's generic interface under Xvfb with its plug-in <=> UI dump."""
 
@@ -353,49 +384,8 @@ class JalvTest(WorkspaceTest):
 
     def record_through(self, name):
         """Plays the test clip into the running jalv client NAME; returns what its outputs gave."""
-        recording = self.ws.path(name + ".wav")
-        recorder = self.ws.start(["jack-record", "-p", name + ":audio_out_%d", recording], name + "-record")
-        try:
-            hostenv.wait_until(lambda: len(re.findall(r"^\s+%s:audio_out_\d$" % re.escape(name),
-                                                      self.ws.jack_ports(connections=True), re.M)) >= 2,
-                               20, "jack-record to connect")
-            # jack-play resamples through libsamplerate even at equal rates: the zero-order hold
-            # converter (-c 3) passes the samples through unchanged (one frame late).
-            run(["jack-play", "-c", "3", self.clip], timeout=60,
-                env=dict(self.ws.env, JACK_PLAY_CONNECT_TO=name + ":audio_in_%d"))
-            # The clip ends in silence, whose last frames are still on their way through one
-            # JACK cycle (21 ms) and the recorder's buffer. A recording cut short is repeated.
-            time.sleep(0.5)
-        finally:
-            recorder.stop()  # jack-record completes its file when it is stopped
-        return hostenv.read_audio(recording)
-
-    def assert_sounds_like(self, reference, record, tolerance=1.0e-6, others=None):
-        """record(attempt) plays the clip through a jalv and returns the recording, which must
-        equal reference within tolerance. On a busy machine a JACK client now and then misses
-        a cycle and the recording loses audio (jackd's xrun messages come and go without it,
-        so they tell nothing): a run that does not match is repeated, up to five times; a
-        fault fails every run. A failure also names how far each recording is from others
-        (label -> render), to show what the host did deliver."""
-        results = []
-        for attempt in range(5):
-            try:
-                recording = record(attempt)
-                offset, difference = hostenv.aligned_difference(reference, recording)
-            except AssertionError as error:  # jalv stopped, nothing recorded, or not all of it
-                results.append("attempt %d: %s" % (attempt, error))
-                continue
-            if difference <= tolerance:
-                return
-            distances = []
-            for label, other in (others or {}).items():
-                try:
-                    distances.append("%s %g" % (label, hostenv.aligned_difference(other, recording)[1]))
-                except AssertionError:
-                    pass
-            results.append("attempt %d: largest difference %g after aligning at frame %d%s"
-                           % (attempt, difference, offset, "; from " + ", ".join(distances) if distances else ""))
-        self.fail("no recording matched within %g:\n%s" % (tolerance, "\n".join(results)))
+        return hostenv.play_and_record(self.ws, self.clip, name + ":audio_in_%d", name + ":audio_out_%d",
+                                       self.ws.path(name + ".wav"))
 
     def test_console_jalv_lists_the_parameters_and_presets_but_no_values_and_sets_none_at_its_prompt(self):
         # What jalv 1.6.6's console makes of parameters that are patch properties: -c finds
@@ -521,7 +511,7 @@ class ArdourVst3ScannerTest(WorkspaceTest):
             "n_aux_outputs": "0", "n_midi_inputs": "0", "n_midi_outputs": "0"})
 
 
-class StandaloneTest(WorkspaceTest):
+class StandaloneTest(JackRecordingTest):
     """The Standalone app: its window under Xvfb, the message it gives without a display,
     and audio through JACK."""
 
@@ -602,23 +592,11 @@ class StandaloneTest(WorkspaceTest):
             self.assertEqual(sorted(p for p in self.ws.jack_ports().split() if p.startswith("Vantrel:")),
                              expected_ports)
 
-            # See JalvTest: a JACK client on a busy machine now and then misses a cycle, so a
-            # recording that does not match is repeated (each attempt is reported on failure).
-            results = []
-            for attempt in range(3):
-                recording = hostenv.play_and_record(self.ws, clip, "Vantrel:in_%d", "Vantrel:out_%d",
-                                                    self.ws.path("standalone-%d.wav" % attempt))
-                try:
-                    offset, difference = hostenv.aligned_difference(reference, recording)
-                except AssertionError as error:
-                    results.append("attempt %d: %s" % (attempt, error))
-                    continue
-                results.append("attempt %d: largest difference %g after aligning at frame %d"
-                               % (attempt, difference, offset))
-                if difference <= 1.0e-6:
-                    break
-            else:
-                self.fail("no recording through the app matched vantrel-render:\n" + "\n".join(results))
+            def record(attempt):
+                return hostenv.play_and_record(self.ws, clip, "Vantrel:in_%d", "Vantrel:out_%d",
+                                               self.ws.path("standalone-%d.wav" % attempt))
+
+            self.assert_sounds_like(reference, record)
             self.assertTrue(app.running(), app.output())
         finally:
             self.ws.jack_server.stop()
