@@ -85,16 +85,6 @@ protected:
     juce::File stems;
 };
 
-// Every file below the folder, hidden ones included, by their path below it.
-juce::StringArray filesBelow (const juce::File& folder)
-{
-    juce::StringArray list;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles))
-        list.add (entry.getFile().getRelativePathFrom (folder));
-    list.sort (false);
-    return list;
-}
-
 juce::StringArray names (const vrender::BatchPlan& plan)
 {
     juce::StringArray list;
@@ -248,7 +238,7 @@ TEST_F (BatchTest, AnInterruptionDuringARenderLeavesNoPartialFileNoNewFolderAndE
         EXPECT_EQ (results[i].status.exitCode, 128 + SIGINT) << plan.items[i].name << ": " << results[i].status.message;
         EXPECT_TRUE (vrender::isInterruption (results[i].status)) << results[i].status.message;
     }
-    EXPECT_EQ (filesBelow (file ("out")), juce::StringArray { "keep.txt" }); // no partial file, no folder made for the run
+    EXPECT_EQ (entriesBelow (file ("out")), juce::StringArray { "keep.txt" }); // no partial file, no folder made for the run
     EXPECT_FALSE (file ("out/new").exists());
     EXPECT_EQ (file ("out/keep.txt").loadFileAsString(), "an earlier result");
 
@@ -276,6 +266,6 @@ TEST_F (BatchTest, AnInterruptionAfterAFileKeepsThatResultAndStartsNoOther)
         else
             EXPECT_EQ (results[i].status.exitCode, 128 + SIGTERM) << plan.items[i].name;
     EXPECT_EQ (finished, juce::StringArray { plan.items[2].name });
-    EXPECT_EQ (filesBelow (file ("out")), juce::StringArray { "drums/kick.flac" });
+    EXPECT_EQ (entriesBelow (file ("out")), juce::StringArray { "drums/kick.flac" });
     EXPECT_EQ (readAudio (file ("out/drums/kick.flac")).buffer.getNumSamples(), 12000);
 }

@@ -5,7 +5,6 @@
 #include "RenderTestSupport.h"
 
 #include <csignal>
-#include <dirent.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -15,23 +14,7 @@ namespace
 {
 bool holdsPartialFile (const juce::File& folder)
 {
-    bool found = false;
-    if (auto* listing = ::opendir (folder.getFullPathName().toRawUTF8()))
-    {
-        while (auto* entry = ::readdir (listing))
-            found = found || juce::String (entry->d_name).contains (".partial-");
-        ::closedir (listing);
-    }
-    return found;
-}
-
-juce::StringArray filesBelow (const juce::File& folder)
-{
-    juce::StringArray list;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFilesAndDirectories))
-        list.add (entry.getFile().getRelativePathFrom (folder));
-    list.sort (false);
-    return list;
+    return ! folder.findChildFiles (juce::File::findFiles, false, "*.partial-*").isEmpty();
 }
 
 struct InterruptCase
@@ -97,7 +80,7 @@ TEST_F (InterruptionTest, ASignalStopsTheRunRemovesWhatItHadNotFinishedAndEndsWi
 
         file ("stdout.txt").deleteFile();
         file ("stderr.txt").deleteFile();
-        EXPECT_EQ (filesBelow (dir), c.filesAfter);
+        EXPECT_EQ (entriesBelow (dir, juce::File::findFilesAndDirectories), c.filesAfter);
         EXPECT_EQ (file ("earlier.ogg").loadFileAsString(), "an earlier render");
     }
 }

@@ -101,6 +101,17 @@ inline juce::MemoryBlock contents (const juce::File& file)
     return data;
 }
 
+/** The entries below a folder (hidden ones included) by their paths below it, sorted:
+    files, or with `types` also folders. */
+inline juce::StringArray entriesBelow (const juce::File& folder, int types = juce::File::findFiles)
+{
+    juce::StringArray list;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", types))
+        list.add (entry.getFile().getRelativePathFrom (folder));
+    list.sort (false);
+    return list;
+}
+
 /** Starts the vantrel-render command with its output and errors going to two files;
     returns its process id (-1 when it cannot be started). */
 inline pid_t startRenderer (const juce::StringArray& arguments, const juce::File& out, const juce::File& err)
