@@ -17,6 +17,9 @@ juce::JUCEApplicationBase* juce_CreateApplication();
 
 namespace
 {
+const char* const kNeedsDisplay = "The Vantrel app is a graphical program and needs an X display (a desktop session,\n"
+                                  "or Xvfb). To process audio files without one, use vantrel-render.\n";
+
 // Opens the display named by DISPLAY and closes it again. An unset DISPLAY counts
 // as no display (JUCE would try ":0", which belongs to whoever runs an X server
 // there, not necessarily to this user's session).
@@ -26,11 +29,7 @@ bool canOpenDisplay (const char* programName)
 
     if (name == nullptr || *name == '\0')
     {
-        std::fprintf (stderr,
-                      "%s: no display: DISPLAY is not set.\n"
-                      "The Vantrel app is a graphical program and needs an X display (a desktop session,\n"
-                      "or Xvfb). To process audio files without one, use vantrel-render.\n",
-                      programName);
+        std::fprintf (stderr, "%s: no display: DISPLAY is not set.\n%s", programName, kNeedsDisplay);
         return false;
     }
 
@@ -40,11 +39,7 @@ bool canOpenDisplay (const char* programName)
         return true;
     }
 
-    std::fprintf (stderr,
-                  "%s: cannot open the display \"%s\".\n"
-                  "The Vantrel app is a graphical program and needs an X display (a desktop session,\n"
-                  "or Xvfb). To process audio files without one, use vantrel-render.\n",
-                  programName, name);
+    std::fprintf (stderr, "%s: cannot open the display \"%s\".\n%s", programName, name, kNeedsDisplay);
     return false;
 }
 } // namespace

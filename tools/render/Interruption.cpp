@@ -57,7 +57,7 @@ Status interruptedStatus()
 
 bool isInterruption (const Status& status) noexcept
 {
-    return status.exitCode > kExitSignalBase && status.message.startsWith ("interrupted");
+    return status.exitCode > kExitSignalBase; // no other step ends with such a code
 }
 
 } // namespace vrender
