@@ -398,9 +398,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destination)
     if (! presets.empty())
         state.setProperty ("program", currentProgram.load(), nullptr);
 
-    auto savedParameters = parameters.copyState();
-    writeParameterValuesAsText (savedParameters, getParameters());
-    state.appendChild (savedParameters, nullptr);
+    state.appendChild (parameters.copyState(), nullptr);
     writeNumbersAsText (state);
 
     if (auto xml = state.createXml())

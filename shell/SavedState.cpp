@@ -34,6 +34,21 @@ namespace
         usable = ! reading.namesNonFinite;
         return reading.value;
     }
+
+    // The fewest digits that a restore reads back as the same float (it reads the
+    // text as a double and keeps a float); the full notation for any other number.
+    juce::String stateNumberText (double value)
+    {
+        const auto asFloat = static_cast<float> (value);
+        const double magnitude = std::abs (value);
+
+        if (std::isfinite (value) && static_cast<double> (asFloat) == value && magnitude < 1.0e6 && (magnitude > 1.0e-5 || value == 0.0))
+            for (int decimals = 1; decimals <= 12; ++decimals)
+                if (const auto text = formatFixed (value, decimals); static_cast<float> (readNumber (text).value) == asFloat)
+                    return text;
+
+        return formatStateNumber (value);
+    }
 } // namespace
 
 void writeNumbersAsText (juce::ValueTree& tree)
@@ -44,49 +59,11 @@ void writeNumbersAsText (juce::ValueTree& tree)
         const auto& property = tree.getProperty (name);
 
         if (property.isDouble())
-            tree.setProperty (name, formatStateNumber (static_cast<double> (property)), nullptr);
+            tree.setProperty (name, stateNumberText (static_cast<double> (property)), nullptr);
     }
 
     for (auto child : tree)
         writeNumbersAsText (child);
-}
-
-void writeParameterValuesAsText (juce::ValueTree& parameterTree,
-                                 const juce::Array<juce::AudioProcessorParameter*>& parameters)
-{
-    for (auto child : parameterTree)
-    {
-        const auto& property = child.getProperty (kValue);
-        if (! property.isDouble() && ! property.isInt())
-            continue;
-
-        const auto id = child.getProperty (kId).toString();
-        auto* ranged = [&]() -> juce::RangedAudioParameter*
-        {
-            for (auto* parameter : parameters)
-                if (auto* r = dynamic_cast<juce::RangedAudioParameter*> (parameter); r != nullptr && r->getParameterID() == id)
-                    return r;
-            return nullptr;
-        }();
-
-        const auto saved = static_cast<float> (static_cast<double> (property));
-        if (ranged == nullptr || ! std::isfinite (saved))
-            continue;
-
-        // A restore reads the text as a float and sets the parameter through its normalised
-        // value; the parameter then holds convertFrom0to1 of that. A text is good when the
-        // parameter ends up holding exactly what it holds now.
-        for (int decimals = 1; decimals <= 12; ++decimals)
-        {
-            const auto text = formatFixed (saved, decimals);
-            const auto restored = static_cast<float> (readNumber (text).value);
-            if (ranged->convertFrom0to1 (ranged->convertTo0to1 (restored)) == saved)
-            {
-                child.setProperty (kValue, text, nullptr);
-                break;
-            }
-        }
-    }
 }
 
 juce::ValueTree parametersForRestore (const juce::ValueTree& saved,

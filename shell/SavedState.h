@@ -9,17 +9,12 @@ namespace zep
 {
 
 /** Replaces every number-valued property of the tree and its descendants by its
-    text in the value tree's own notation, written with a "." whatever the host's
-    locale (the framework's writer would follow the global C++ locale: "0,4").
+    text, written with a "." whatever the host's locale (the framework's writer
+    would follow the global C++ locale: "0,4"). A number that is a float's value,
+    as every parameter value is, is written with the fewest digits that read back
+    as that float ("0.4", "7.499998"); any other in the value tree's own notation.
     Whole-number and text properties are left as they are. */
 void writeNumbersAsText (juce::ValueTree& tree);
-
-/** Writes the "value" of every child of the parameter tree that names one of the
-    parameters as the shortest decimal text that restores that parameter to exactly
-    the value it has now: "7.5" for a knob set to 7.5 (whose float is 7.4999981),
-    "0.4" for 40 %. Where no short text does, the number's full text is written. */
-void writeParameterValuesAsText (juce::ValueTree& parameterTree,
-                                 const juce::Array<juce::AudioProcessorParameter*>& parameters);
 
 /** A copy of a saved parameter tree that the parameter state can take safely.
     For every child whose "id" names one of the parameters, its "value" is read

@@ -33,22 +33,17 @@ std::vector<Version> savedVersions()
     return versions;
 }
 
-// The state the plug-in writes after the restore holds each value as the shortest text
-// that restores it ("7.5" for the float 7.4999981 the old state spelled out in full), so
-// the values are compared to well within what one step of the parameter's normalised
-// float changes (about 4e-6 dB on INPUT); a value that did not arrive misses by far more.
-// That the restored floats are the very ones saved is product_tests' SavedStates.
-constexpr double kSameValue = 1.0e-4;
-
 void expectRestored (juce::AudioPluginInstance& instance, const Version& version, const char* form)
 {
     juce::MemoryBlock state;
     instance.getStateInformation (state);
     const auto restored = readState (pluginStateIn (state));
     EXPECT_EQ (restored.program, version.expected.program) << version.folder.getFileName() << " " << form;
+    // The plug-in writes each value in the fewest digits of its float ("7.499998"), the
+    // older versions in full ("7.499998092651367"): the same float either way.
     ASSERT_EQ (restored.values.size(), version.expected.values.size()) << version.folder.getFileName() << " " << form;
     for (const auto& [id, value] : version.expected.values)
-        EXPECT_NEAR (restored.values.count (id) != 0 ? restored.values.at (id) : 1.0e9, value, kSameValue)
+        EXPECT_EQ (restored.values.count (id) != 0 ? static_cast<float> (restored.values.at (id)) : -1.0e9f, static_cast<float> (value))
             << version.folder.getFileName() << " " << form << ": " << id;
 }
 

@@ -259,12 +259,10 @@ class ArdourSavedSessionsTest(ArdourTest):
                 state = ard.lv2_state(session, reopened)[0] if kind == "ardour-lv2" else ard.vst3_state(reopened)
                 program, values = ard.parse_state(state)
                 self.assertEqual(program, expected["program"])
-                # The plug-in writes each value as the shortest text that restores it ("7.5" for
-                # the float 7.4999981 the old state spelled out): equal to well within one step
-                # of the parameter's normalised float; product_tests' SavedStates checks the bits.
-                self.assertEqual(values.keys(), expected["values"].keys())
-                for pid, value in expected["values"].items():
-                    self.assertAlmostEqual(values[pid], value, delta=1.0e-4, msg=pid)
+                # The plug-in writes each value in the fewest digits of its float ("7.499998"),
+                # older versions in full ("7.499998092651367"): the same float either way.
+                self.assertEqual({pid: np.float32(v) for pid, v in values.items()},
+                                 {pid: np.float32(v) for pid, v in expected["values"].items()})
                 self.assertEqual(ard.automation_lanes(reopened), ard.automation_lanes(saved))
 
 

@@ -118,10 +118,11 @@ TEST (StateBlob, RoundTripRestoresEverythingAndSavesTheSameBytes)
     EXPECT_EQ (save (*target), blob);
 }
 
-TEST (StateBlob, ValuesAreSavedAsTheTextTheyWereSetFromAndRestoreToTheSameBits)
+TEST (StateBlob, ValuesAreSavedInTheFewestDigitsOfTheirFloatAndRestoreToTheSameBits)
 {
-    // A knob set to 7.5 holds the float 7.4999981 after its trip through the normalised
-    // value; the state still says 7.5, and restoring that gives the same float again.
+    // Each value is the float the parameter holds, in the fewest digits that read back as
+    // it: 7.5 where the normalised value gives 7.5 exactly, -3.2999992 where a knob set to
+    // -3.3 holds that float after its trip through the normalised value.
     struct Case
     {
         const char* id;
@@ -129,7 +130,7 @@ TEST (StateBlob, ValuesAreSavedAsTheTextTheyWereSetFromAndRestoreToTheSameBits)
         const char* saved;
     };
     const Case cases[] = {
-        { "gain", 7.5f, "7.5" }, { "gain", -3.3f, "-3.3" }, { "inputTrimDb", 12.75f, "12.75" },
+        { "gain", 7.5f, "7.5" }, { "gain", -3.3f, "-3.2999992" }, { "inputTrimDb", 12.75f, "12.75" },
         { "mix", 0.4f, "0.4" },  { "mix", 0.07f, "0.07" }, { "mode", 2.0f, "2.0" },
     };
     for (const auto& c : cases)
@@ -140,7 +141,8 @@ TEST (StateBlob, ValuesAreSavedAsTheTextTheyWereSetFromAndRestoreToTheSameBits)
         EXPECT_TRUE (text.contains ("<PARAM id=\"" + juce::String (c.id) + "\" value=\"" + c.saved + "\"/>")) << c.id << " " << text;
     }
 
-    // Every value a parameter can hold comes back bit for bit, host-facing and raw.
+    // Every value a parameter can hold comes back bit for bit, host-facing and raw, and a
+    // state restored into the instance that saved it saves the same bytes again.
     std::mt19937 random (5);
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
     for (int round = 0; round < 300; ++round)
@@ -152,7 +154,10 @@ TEST (StateBlob, ValuesAreSavedAsTheTextTheyWereSetFromAndRestoreToTheSameBits)
             ranged.setValueNotifyingHost (ranged.convertTo0to1 (ranged.convertFrom0to1 (unit (random)))); // a choice's own steps
         }
         auto target = makeProcessor (passThroughProduct());
-        restore (*target, save (*source));
+        const auto blob = save (*source);
+        restore (*target, blob);
+        restore (*source, blob);
+        ASSERT_EQ (save (*source), blob) << blobText (blob);
 
         for (int i = 0; i < source->getParameters().size(); ++i)
         {

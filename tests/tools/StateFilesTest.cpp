@@ -140,7 +140,9 @@ TEST_F (StateFilesTest, OutOfRangeValuesAreNamedWithTheStoredFormAndTheResavedSt
 
     const auto saved = file ("saved.xml").loadFileAsString();
     EXPECT_FALSE (saved.contains ("atack")) << saved;
-    for (const auto* expected : { R"(<PARAM id="fetInput" value="7.5"/>)", R"(<PARAM id="ratio" value="4.0"/>)",
+    // 7.5 dB reaches the knob through its normalised value as the float 7.4999981: the
+    // state holds that float in its fewest digits.
+    for (const auto* expected : { R"(<PARAM id="fetInput" value="7.499998"/>)", R"(<PARAM id="ratio" value="4.0"/>)",
                                   R"(<PARAM id="mix" value="1.0"/>)", R"(<PARAM id="release" value="6.0"/>)" })
         EXPECT_TRUE (saved.contains (expected)) << expected << "\n" << saved;
 }
