@@ -80,6 +80,17 @@ function(vantrel_silence_juce_sources)
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL vantrel_silence_juce_sources)
 
-# Warnings for the project's own sources (JUCE's own code is not held to -Werror).
+# One warning policy for all of the project's own code (JUCE's own sources are
+# silenced above): JUCE's recommended set, plus what has caught or would catch
+# real faults here. VANTREL_WERROR (on in CI) turns every warning into an error.
+option(VANTREL_WERROR "Treat warnings in the project's own code as errors" OFF)
 add_library(vantrel_warnings INTERFACE)
-target_compile_options(vantrel_warnings INTERFACE -Wall -Wextra -Wno-unused-parameter)
+target_link_libraries(vantrel_warnings INTERFACE juce::juce_recommended_warning_flags)
+target_compile_options(vantrel_warnings INTERFACE
+    -Wimplicit-fallthrough
+    -Wnon-virtual-dtor
+    -Wduplicated-cond
+    -Wduplicated-branches
+    -Wlogical-op
+    -Wformat=2
+    $<$<BOOL:${VANTREL_WERROR}>:-Werror>)
