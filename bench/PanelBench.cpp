@@ -5,7 +5,6 @@
 // the median of the individual paints (median_ms); the memory the panel holds in
 // decoded images and in its layers is printed with the static-layer figures.
 
-#include "product/CompressorProduct.h"
 #include "product/panel/PanelImages.h"
 #include "product/panel/PanelProbe.h"
 #include "shell/Processor.h"
@@ -108,7 +107,7 @@ void meterRepaint (benchmark::State& state)
     timeEach (state, [&]
     {
         peak = peak > 18.0f ? 2.0f : peak + 0.5f;
-        static_cast<client::Product&> (*rig.processor.product).grPeakDb.store (peak);
+        rig.processor.product->publishMeterPeak (peak);
         rig.probe->tickAt (now += 16.0);
         rig.paint ({ 290, 21, 134, 134 });
     });

@@ -159,10 +159,10 @@ void Product::process (juce::AudioBuffer<float>& buffer, const zep::ParamView& v
         peak = std::max (peak, engine.grDb);
     }
 
-    publishPeak (peak);
+    publishMeterPeak (peak);
 }
 
-void Product::publishPeak (float peakDb) noexcept
+void Product::publishMeterPeak (float peakDb) noexcept
 {
     float published = grPeakDb.load();
     while (peakDb > published && ! grPeakDb.compare_exchange_weak (published, peakDb))

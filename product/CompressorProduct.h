@@ -32,8 +32,11 @@ public:
         again only when a value or the sample rate changed since the last time). */
     void applySettings (const zep::ParamView& view) noexcept;
 
+    /** Takes the published peak (exchange with 0). */
+    float takeMeterPeak() noexcept override { return grPeakDb.exchange (0.0f); }
+
     /** Raises the published peak to `peakDb` if it is higher (compare-and-swap). */
-    void publishPeak (float peakDb) noexcept;
+    void publishMeterPeak (float peakDb) noexcept override;
 
     vt::FetCompressor engine;
     /** Largest applied reduction (dB) since the meter last took it with exchange(0). */

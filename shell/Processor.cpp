@@ -93,12 +93,14 @@ float DecibelGain::gainFor (float dB) noexcept
     return gain;
 }
 
-Processor::Processor()
+Processor::Processor() : Processor (createProduct()) {}
+
+Processor::Processor (std::unique_ptr<Product> productToHost)
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       info (productInfo()),
-      product (createProduct()),
+      product (std::move (productToHost)),
       parameters (*this, nullptr, "PARAMETERS", buildLayout()),
       view (buildView()),
       inputTrimRaw (parameters.getRawParameterValue (ShellParamID::inputTrimDb)),

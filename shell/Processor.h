@@ -31,7 +31,10 @@ struct DecibelGain
 class Processor : public juce::AudioProcessor
 {
 public:
+    /** Hosts a new product from zep::createProduct. */
     Processor();
+    /** Hosts the given product (not null), for tools that keep a typed view of it. */
+    explicit Processor (std::unique_ptr<Product> productToHost);
     ~Processor() override;
 
     // Audio lifecycle -------------------------------------------------------

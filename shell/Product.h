@@ -75,6 +75,15 @@ public:
 
     /** The factory presets, offered as host programs. Called once. */
     virtual std::vector<Preset> factoryPresets() const = 0;
+
+    /** The meter's reading: the largest gain reduction (dB) applied since the last
+        take, which starts the next reading at 0. Any thread; products without a
+        meter keep the default. */
+    virtual float takeMeterPeak() noexcept { return 0.0f; }
+
+    /** Raises the meter's reading to `peakDb` if it is higher, as processing does
+        after every block; lets tools and tests show a reading without audio. */
+    virtual void publishMeterPeak (float peakDb) noexcept { juce::ignoreUnused (peakDb); }
 };
 
 /** Defined by the product: its identity and editor settings. */

@@ -264,7 +264,7 @@ namespace
         void tickAt (double nowMs) override
         {
             // Takes the peak since the previous tick; while bypassed it is consumed but not shown.
-            const float peak = product.grPeakDb.exchange (0.0f);
+            const float peak = product.takeMeterPeak();
             if (meter.tick (nowMs, peak, isBypassed()))
                 repaintDesign (vt::chassis::kMeterRect);
         }

@@ -275,13 +275,13 @@ TEST (ProductProcessing, PublishedPeakOnlyRisesUntilTaken)
 {
     auto product = std::make_unique<client::Product>();
     product->grPeakDb.store (12.0f);
-    product->publishPeak (8.0f);
+    product->publishMeterPeak (8.0f);
     EXPECT_EQ (product->grPeakDb.load(), 12.0f);
-    product->publishPeak (15.0f);
+    product->publishMeterPeak (15.0f);
     EXPECT_EQ (product->grPeakDb.load(), 15.0f);
 
     EXPECT_EQ (product->grPeakDb.exchange (0.0f), 15.0f);
-    product->publishPeak (3.0f);
+    product->publishMeterPeak (3.0f);
     EXPECT_EQ (product->grPeakDb.load(), 3.0f);
 
     product->reset();

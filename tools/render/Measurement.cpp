@@ -1,6 +1,7 @@
 #include "tools/render/Measurement.h"
 
 #include "product/CompressorProduct.h"
+#include "shell/Processor.h"
 
 #include <atomic>
 #include <cmath>
@@ -10,26 +11,33 @@ namespace vrender
 {
 namespace
 {
-    // A stereo processor as a host prepares it, at the settings.
+    // A stereo processor as a host prepares it, at the settings. It hosts a
+    // compressor made here, so that the step response can read the engine's state.
     struct Bench
     {
+        client::Product& compressor;
         zep::Processor processor;
-        client::Product& product;
+        zep::Product& product;
         bool bypassed;
 
         Bench (const Settings& settings, int blockSize)
-            : product (static_cast<client::Product&> (*processor.product))
+            : Bench (std::make_unique<client::Product>(), settings, blockSize)
+        {
+        }
+
+        Bench (std::unique_ptr<client::Product> made, const Settings& settings, int blockSize)
+            : compressor (*made), processor (std::move (made)), product (*processor.product)
         {
             applySettings (processor, settings);
             bypassed = isBypassed (processor);
             processor.setNonRealtime (true);
             processor.setRateAndBufferSizeDetails (kMeasureRate, blockSize);
             processor.prepareToPlay (kMeasureRate, blockSize);
-            product.grPeakDb.exchange (0.0f);
+            product.takeMeterPeak();
         }
 
         // The gain reduction the meter would show for the block just processed.
-        float takeReduction() { return bypassed ? 0.0f : product.grPeakDb.exchange (0.0f); }
+        float takeReduction() { return bypassed ? 0.0f : product.takeMeterPeak(); }
     };
 
     // A sine tone whose phase runs on from block to block.
@@ -205,7 +213,7 @@ StepResponse measureStep (const Settings& settings, const StepSettings& steps)
         tone.fill (sample, 1, loud ? high : low);
         bench.processor.processBlock (sample, midi);
         response.reductionDb.push_back (bench.takeReduction());
-        response.attackTime.push_back (bench.product.engine.compressSeconds);
+        response.attackTime.push_back (bench.compressor.engine.compressSeconds);
     }
 
     return response;

@@ -5,7 +5,6 @@
 #include "tools/render/LevelPlot.h"
 #include "tools/render/StateFiles.h"
 
-#include "product/CompressorProduct.h"
 #include "shell/Processor.h"
 
 #include <algorithm>
@@ -182,8 +181,7 @@ RenderResult renderJob (const RenderJob& job, const Settings& settings, const Pr
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    auto& product = static_cast<client::Product&> (*processor.product);
-    product.grPeakDb.exchange (0.0f);
+    processor.product->takeMeterPeak();
 
     juce::AudioBuffer<float> inputBuffer (channels, blockSize);
     juce::AudioBuffer<float> outputBuffer (channels, blockSize);
@@ -221,7 +219,7 @@ RenderResult renderJob (const RenderJob& job, const Settings& settings, const Pr
         processor.processBlock (out, midi);
 
         // The meter still moves while bypassed, but nothing of it reaches the output.
-        const float reduction = product.grPeakDb.exchange (0.0f);
+        const float reduction = processor.product->takeMeterPeak();
         analysis.addBlock (in, out, n, bypassed ? 0.0f : reduction);
 
         if (! writer->writeFromAudioSampleBuffer (out, 0, n))

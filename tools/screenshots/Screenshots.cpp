@@ -15,7 +15,6 @@
 
 #include "editor/Editor.h"
 #include "editor/PresetPicker.h"
-#include "product/CompressorProduct.h"
 #include "product/panel/PanelProbe.h"
 #include "shell/Processor.h"
 
@@ -74,14 +73,13 @@ void dragInputToPlus6_5 (zep::Processor&, zep::Editor& editor)
 void reduceBy10dB (zep::Processor& processor, zep::Editor& editor)
 {
     auto* meter = vt::probe (editor.getPanel());
-    auto* product = dynamic_cast<client::Product*> (processor.product.get());
-    if (meter == nullptr || product == nullptr)
+    if (meter == nullptr)
         return;
 
     double now = meter->lastTickMs();
     for (int tick = 0; tick < 125; ++tick) // two seconds of 16 ms ticks
     {
-        product->grPeakDb.store (10.0f);
+        processor.product->publishMeterPeak (10.0f);
         meter->tickAt (now += 16.0);
     }
 }
