@@ -2,7 +2,7 @@
 // while the message thread moves parameters, changes programs, saves and restores
 // the state, and opens and closes the editor with its timers running. Under
 // ThreadSanitizer this shows any data race between the two; in every build the
-// audio stays finite and the meter within the engine's bounds.
+// audio stays finite and the meter moves, within the engine's bounds.
 
 #include "product/CompressorProduct.h"
 #include "shell/Processor.h"
@@ -127,7 +127,7 @@ TEST (Concurrency, AudioBlocksRunWhileTheMessageThreadMovesParametersProgramsSta
                                                  std::chrono::seconds (60)));
 
         EXPECT_TRUE (audio.allFinite());
-        EXPECT_GE (audio.largestMeterPeak(), 0.0f);
+        EXPECT_GT (audio.largestMeterPeak(), 0.0f) << "the meter never moved";
         EXPECT_LE (audio.largestMeterPeak(), 40.0f);
     }
 
