@@ -67,7 +67,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
-    // Read by the editor, the preset picker and the panel --------------------
+    // Read by the editor and the preset picker -------------------------------
+    // (the panel reads none of this: the editor hands it a Context with the
+    // parameters, the info and the live bypass)
     juce::Value editorWidth;
     juce::Value editorHeight;
     const ProductInfo info;

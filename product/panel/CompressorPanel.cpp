@@ -89,8 +89,10 @@ namespace
         {
             const float plainDefault = param.convertFrom0to1 (param.getDefaultValue());
 
-            // The second press has already opened a gesture: reset inside it rather
-            // than nesting a second one, so the host sees one begin and one end.
+            // JUCE 7.0.5 sends the double-click after the second release, so no gesture
+            // is open and the reset is a complete one. Where a double-click comes while
+            // a press still holds its gesture open, the reset goes inside that gesture
+            // rather than nesting a second one, so the host sees one begin and one end.
             if (gestureOpen)
                 attachment.setValueAsPartOfGesture (plainDefault);
             else
@@ -327,7 +329,8 @@ std::unique_ptr<zep::Panel> Product::createPanel (zep::Context& context)
 {
     const auto found = findParameters (context);
 
-    // The shell declares every one of these; without them there is nothing to bind.
+    // The product declares every one of these and the shell builds them from its
+    // declarations; a state built without them leaves nothing to bind.
     if (! found.complete())
         return nullptr;
 

@@ -2,10 +2,11 @@
 // while the message thread moves parameters, changes programs, saves and restores
 // the state, and opens and closes the editor with its timers running. Under
 // ThreadSanitizer this shows any data race between the two; in every build the
-// audio stays finite and the meter within the engine's bounds.
+// audio stays finite and the meter moves, within the engine's bounds.
 
 #include "product/CompressorProduct.h"
 #include "shell/Processor.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -14,22 +15,9 @@
 #include <random>
 #include <thread>
 
-namespace juce
-{
-// JUCE's own message pump step (modal loops are off in this build).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace
 {
-// Runs the message thread's queue (timers, async updates) for a while.
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-}
+using testing_support::pumpFor;
 
 class AudioThread
 {
@@ -129,17 +117,17 @@ TEST (Concurrency, AudioBlocksRunWhileTheMessageThreadMovesParametersProgramsSta
                 editor.reset();
             }
 
-            pumpMessages (25);
+            pumpFor (std::chrono::milliseconds (25)); // timers and async updates, beside the audio
         }
 
         editor.reset();
 
         // However slow the build, the audio thread ran alongside all of it.
-        while (audio.blocks() < 200)
-            std::this_thread::sleep_for (std::chrono::milliseconds (5));
+        EXPECT_TRUE (testing_support::waitUntil ([&audio] { return audio.blocks() >= 200; }, "200 audio blocks processed",
+                                                 std::chrono::seconds (60)));
 
         EXPECT_TRUE (audio.allFinite());
-        EXPECT_GE (audio.largestMeterPeak(), 0.0f);
+        EXPECT_GT (audio.largestMeterPeak(), 0.0f) << "the meter never moved";
         EXPECT_LE (audio.largestMeterPeak(), 40.0f);
     }
 

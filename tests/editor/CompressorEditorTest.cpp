@@ -126,7 +126,7 @@ TEST_F (CompressorEditor, EditedMarkComesFromTheProductsParametersOnly)
 
 TEST_F (CompressorEditor, HoveredNameBoxBrightensTheProductsOutline)
 {
-    picker().mouseMove (mouseAt (picker(), 100, 13));
+    picker().mouseMove (mouseAt (picker(), { 100.0f, 13.0f }));
     EXPECT_EQ (picker().nameBoxColour(), juce::Colour (0xFF4D4C4B));
     EXPECT_EQ (paintToImage (picker()).getPixelAt (100, 2), juce::Colour (0xFF4D4C4B));
 }

@@ -290,19 +290,17 @@ TEST (EditorChildren, WithoutPresetsThePickerIsHiddenAndClicksDoNothing)
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 }
 
-TEST (EditorChildren, TinySizesKeepEveryChildAtZeroOrMore)
+TEST (EditorChildren, TinySizesShrinkThePanelToNothingAndStillPaint)
 {
     TestPanel* panel = nullptr;
     auto processor = makeProcessor (productWithPanel (&panel));
     auto editor = openEditor (*processor);
 
+    // A component never has a negative size (setBounds makes it zero), so the children
+    // cannot show a layout that goes negative: EditorLayout.TinySizesGiveZeroExtentsNeverNegativeOnes
+    // checks the rectangles themselves.
     editor->setSize (20, 30);
     EXPECT_EQ (panel->getBounds(), R (15, 59, 0, 0));
-    for (auto* child : editor->getChildren())
-    {
-        EXPECT_GE (child->getWidth(), 0);
-        EXPECT_GE (child->getHeight(), 0);
-    }
     paintToImage (*editor); // paints without trouble
 }
 

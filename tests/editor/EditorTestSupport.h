@@ -2,6 +2,8 @@
 
 // Small helpers for driving and inspecting editor components without a window.
 
+#include "support/Mouse.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
@@ -9,21 +11,12 @@
 namespace editor_testing
 {
 
-/** A mouse event at (x, y) in `component`'s own coordinates, from the main mouse. */
-inline juce::MouseEvent mouseAt (juce::Component& component, int x, int y)
-{
-    const auto position = juce::Point<float> (static_cast<float> (x), static_cast<float> (y));
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {},
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1, false);
-}
+using testing_support::mouseAt;
 
 /** Presses the mouse at (x, y) in `component`. */
 inline void clickAt (juce::Component& component, int x, int y)
 {
-    component.mouseDown (mouseAt (component, x, y));
+    component.mouseDown (mouseAt (component, { static_cast<float> (x), static_cast<float> (y) }));
 }
 
 /** The component and its children painted into an image, at `scale` device pixels per pixel. */

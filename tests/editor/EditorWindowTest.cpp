@@ -8,29 +8,17 @@
 
 #include "editor/Editor.h"
 #include "editor/PresetPicker.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
-// The message loop's single step (JUCE's Linux message queue). The build forbids
-// modal loops, so MessageManager::runDispatchLoopUntil is not available.
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
-
 using namespace testing_products;
 using namespace editor_testing;
+using testing_support::pumpUntil;
+using testing_support::pumpUntilIdle;
 
 namespace
 {
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (milliseconds);
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-}
-
 int openMenus()
 {
     return juce::ModalComponentManager::getInstance()->getNumModalComponents();
@@ -77,15 +65,17 @@ struct EditorWindow : ::testing::Test
     {
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
-        pumpMessages (50);
-        x_display::giveInputFocus (editor->getWindowHandle());
-        pumpMessages (50);
+        ASSERT_TRUE (pumpUntil ([this] { return x_display::giveInputFocus (editor->getWindowHandle()); },
+                                "the editor's window to be mapped and take the input focus"));
+        // The menus stay open only while JUCE counts the process as the one in front,
+        // which it learns from the focus event.
+        ASSERT_TRUE (pumpUntil ([] { return juce::Process::isForegroundProcess(); }, "JUCE to see the focus arrive"));
     }
 
     void TearDown() override
     {
         editor.reset();
-        pumpMessages (50);
+        EXPECT_TRUE (pumpUntilIdle());
         EXPECT_EQ (openMenus(), 0);
     }
 
@@ -93,7 +83,7 @@ struct EditorWindow : ::testing::Test
     {
         auto& picker = editor->getPresetPicker();
         clickAt (picker, picker.getWidth() / 2, picker.getHeight() / 2);
-        pumpMessages (50);
+        EXPECT_TRUE (pumpUntil ([] { return findMenuItem ("Init") != nullptr; }, "the preset menu's first item"));
     }
 };
 } // namespace
@@ -106,12 +96,13 @@ TEST_F (EditorWindow, AnItemChosenInTheMenuSelectsItsProgram)
     auto* bass = findMenuItem ("Bass");
     ASSERT_NE (bass, nullptr);
     bass->getActions().invoke (juce::AccessibilityActionType::showMenu);
-    pumpMessages (50);
+    EXPECT_TRUE (pumpUntil ([] { return findMenuItem ("Deep") != nullptr; }, "the Bass submenu"));
 
     auto* deep = findMenuItem ("Deep");
     ASSERT_NE (deep, nullptr);
     deep->getActions().invoke (juce::AccessibilityActionType::press);
-    pumpMessages (100);
+    EXPECT_TRUE (pumpUntil ([] { return openMenus() == 0; }, "the menu closed"));
+    EXPECT_TRUE (pumpUntilIdle()); // the chosen item reaches the picker from the modal manager's queue
 
     EXPECT_EQ (openMenus(), 0);
     EXPECT_EQ (processor->getCurrentProgram(), 2);
@@ -127,7 +118,8 @@ TEST_F (EditorWindow, ClosingTheEditorWithTheMenuOpenClosesItAndAppliesNothing)
     ASSERT_NE (findMenuItem ("Init"), nullptr);
 
     editor.reset();
-    pumpMessages (100);
+    EXPECT_TRUE (pumpUntil ([] { return openMenus() == 0; }, "the menu closed"));
+    EXPECT_TRUE (pumpUntilIdle()); // anything the closing menu queued has run before the checks
 
     EXPECT_EQ (openMenus(), 0);
     EXPECT_EQ (findMenuItem ("Init"), nullptr);

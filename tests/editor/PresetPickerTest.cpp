@@ -255,17 +255,17 @@ TEST_F (PickerFixture, HoverBrightensTheBoxOrLightsAnArrow)
     const auto image = [&] { return paintToImage (*picker); };
     EXPECT_EQ (image().getPixelAt (100, 3), theme.outline);
 
-    picker->mouseMove (mouseAt (*picker, 100, 13));
+    picker->mouseMove (mouseAt (*picker, { 100.0f, 13.0f }));
     EXPECT_EQ (picker->getHoverZone(), PresetPicker::nameBox);
     EXPECT_EQ (picker->nameBoxColour(), juce::Colour (0xFF4E5055)); // the shell's outline 0xFF2B2E34, brightened
     EXPECT_EQ (image().getPixelAt (100, 3), juce::Colour (0xFF4E5055));
 
-    picker->mouseMove (mouseAt (*picker, 5, 13));
+    picker->mouseMove (mouseAt (*picker, { 5.0f, 13.0f }));
     EXPECT_EQ (picker->getHoverZone(), PresetPicker::leftArrow);
     EXPECT_EQ (picker->nameBoxColour(), theme.outline);
     EXPECT_TRUE (containsColourNear (image(), { 0, 0, 18, 26 }, theme.text, 40));
 
-    picker->mouseExit (mouseAt (*picker, -5, 13));
+    picker->mouseExit (mouseAt (*picker, { -5.0f, 13.0f }));
     EXPECT_EQ (picker->getHoverZone(), PresetPicker::none);
     EXPECT_FALSE (containsColourNear (image(), { 0, 0, 18, 26 }, theme.text, 40)); // back to the dim colour
 }

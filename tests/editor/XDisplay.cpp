@@ -20,16 +20,23 @@ const auto installed = XSetErrorHandler (ignoreXError);
 namespace x_display
 {
 
-void giveInputFocus (void* nativeWindow)
+bool giveInputFocus (void* nativeWindow)
 {
-    // The focus is the server's, so a connection of our own can set it.
-    if (auto* display = XOpenDisplay (nullptr))
-    {
-        XSetInputFocus (display, static_cast<Window> (reinterpret_cast<unsigned long> (nativeWindow)), RevertToParent,
-                        CurrentTime);
-        XSync (display, False);
-        XCloseDisplay (display);
-    }
+    // The focus is the server's, so a connection of our own can set and read it, and
+    // JUCE's connection sees only the focus events that follow, as from a window manager.
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return false;
+
+    const auto window = static_cast<Window> (reinterpret_cast<unsigned long> (nativeWindow));
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XSync (display, False);
+
+    Window focused = 0;
+    int revertTo = 0;
+    XGetInputFocus (display, &focused, &revertTo);
+    XCloseDisplay (display);
+    return focused == window;
 }
 
 } // namespace x_display

@@ -8,7 +8,8 @@ namespace x_display
 
 /** Gives the X input focus to a window (a component peer's native handle), as a
     window manager would when the user clicks it. Popup menus close themselves
-    while no window of the application has the focus. */
-void giveInputFocus (void* nativeWindow);
+    while no window of the application has the focus. Returns whether the window
+    has the focus now: the server refuses it to a window it has not mapped yet. */
+bool giveInputFocus (void* nativeWindow);
 
 } // namespace x_display

@@ -6,13 +6,13 @@
 // deterministic test signal.
 
 #include "product/engine/FetCompressor.h"
+#include "support/Bits.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -82,20 +82,8 @@ inline vt::FetCompressor preparedEngine(double fs, int channels, const Controls&
     return e;
 }
 
-inline uint32_t bitsOf(float v)
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-inline uint64_t bitsOf(double v)
-{
-    uint64_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
+// Floating-point fields by their bits; the integer and flag fields as they are.
+using testing_support::bitsOf;
 inline uint32_t bitsOf(int32_t v) { return (uint32_t) v; }
 inline uint32_t bitsOf(uint32_t v) { return v; }
 inline uint32_t bitsOf(bool v) { return v ? 1u : 0u; }

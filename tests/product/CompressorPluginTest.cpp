@@ -4,10 +4,13 @@
 #include "product/CompressorProduct.h"
 #include "product/Presets.h"
 #include "shell/Processor.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using testing_support::drumLoop;
 
 namespace
 {
@@ -16,21 +19,6 @@ float value (zep::Processor& processor, const juce::String& id)
     return processor.parameters.getRawParameterValue (id)->load();
 }
 
-juce::AudioBuffer<float> drumLikeSignal (int channels, int samples, double rate)
-{
-    juce::AudioBuffer<float> buffer (channels, samples);
-    juce::Random random (7);
-    for (int s = 0; s < samples; ++s)
-    {
-        const double t = s / rate;
-        const double beat = std::fmod (t, 0.25);
-        const float kick = static_cast<float> (0.9 * std::exp (-beat * 30.0) * std::sin (2.0 * juce::MathConstants<double>::pi * 55.0 * t));
-        const float noise = 0.05f * (random.nextFloat() * 2.0f - 1.0f);
-        for (int c = 0; c < channels; ++c)
-            buffer.setSample (c, s, kick + noise * (c == 0 ? 1.0f : -1.0f));
-    }
-    return buffer;
-}
 } // namespace
 
 TEST (CompressorPlugin, DeclaresSevenParametersThenTheShells)
@@ -148,7 +136,7 @@ TEST (CompressorPlugin, RendersDeterministicallyAtEverySampleRate)
             zep::Processor processor;
             processor.setCurrentProgram (3);
             processor.prepareToPlay (rate, 480);
-            auto audio = drumLikeSignal (2, static_cast<int> (rate / 2), rate);
+            auto audio = drumLoop (2, static_cast<int> (rate / 2), rate);
             juce::MidiBuffer midi;
             for (int offset = 0; offset < audio.getNumSamples(); offset += 480)
             {
@@ -197,7 +185,7 @@ TEST (CompressorPlugin, CompressesAndPublishesTheReduction)
     processor.prepareToPlay (48000.0, 512);
     auto& product = static_cast<client::Product&> (*processor.product);
 
-    auto audio = drumLikeSignal (2, 24000, 48000.0);
+    auto audio = drumLoop (2, 24000, 48000.0);
     juce::MidiBuffer midi;
     float largest = 0.0f;
     for (int offset = 0; offset < 24000; offset += 512)
@@ -226,7 +214,7 @@ TEST (CompressorPlugin, NonFiniteSavedValuesRestoreAsDefaults)
     EXPECT_FLOAT_EQ (value (processor, "mix"), 0.5f);
 
     processor.prepareToPlay (48000.0, 64);
-    auto audio = drumLikeSignal (2, 64, 48000.0);
+    auto audio = drumLoop (2, 64, 48000.0);
     juce::MidiBuffer midi;
     processor.processBlock (audio, midi);
     for (int s = 0; s < 64; ++s)
@@ -241,11 +229,11 @@ TEST (CompressorPlugin, NonFiniteInputDoesNotPoisonLaterBlocks)
 
     for (float poison : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity() })
     {
-        auto bad = drumLikeSignal (2, 64, 48000.0);
+        auto bad = drumLoop (2, 64, 48000.0);
         bad.setSample (0, 10, poison);
         processor.processBlock (bad, midi);
 
-        auto good = drumLikeSignal (2, 64, 48000.0);
+        auto good = drumLoop (2, 64, 48000.0);
         processor.processBlock (good, midi);
         for (int c = 0; c < 2; ++c)
             for (int s = 0; s < 64; ++s)

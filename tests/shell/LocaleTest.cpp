@@ -3,7 +3,7 @@
 
 #include "TestProduct.h"
 
-#include "../support/HostLocale.h"
+#include "support/HostLocale.h"
 #include "shell/StateBlob.h"
 
 #include <gtest/gtest.h>

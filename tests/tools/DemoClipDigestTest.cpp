@@ -9,13 +9,13 @@
 // recorded with Debian 12's glibc 2.36 on x86-64.
 
 #include "shell/Processor.h"
+#include "support/Bits.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace
@@ -53,9 +53,7 @@ struct Digest
         for (int s = 0; s < block.getNumSamples(); ++s)
             for (int c = 0; c < block.getNumChannels(); ++c)
             {
-                const float sample = block.getSample (c, s);
-                std::uint32_t bits;
-                std::memcpy (&bits, &sample, sizeof bits);
+                const auto bits = testing_support::bitsOf (block.getSample (c, s));
                 for (int byte = 0; byte < 4; ++byte)
                 {
                     value ^= (bits >> (8 * byte)) & 0xFFu;

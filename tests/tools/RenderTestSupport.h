@@ -4,6 +4,7 @@
 // and read back, and a temporary folder per test.
 
 #include "tools/render/Options.h"
+#include "support/TestSignals.h"
 #include "tools/render/Renderer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -23,20 +24,10 @@ extern char** environ;
 namespace rendertest
 {
 
-// Drum-like test material: a decaying 55 Hz thump four times a second over soft
-// noise, with the channels different so that a swap would show.
+/** The renderer's test material: drum-like, with channels that differ. */
 inline juce::AudioBuffer<float> testSignal (int channels, int samples, double rate)
 {
-    juce::AudioBuffer<float> buffer (channels, samples);
-    juce::Random random (11);
-    for (int s = 0; s < samples; ++s)
-    {
-        const double t = s / rate;
-        const double thump = 0.8 * std::exp (-std::fmod (t, 0.25) * 25.0) * std::sin (juce::MathConstants<double>::twoPi * 55.0 * t);
-        for (int c = 0; c < channels; ++c)
-            buffer.setSample (c, s, static_cast<float> (thump * (1.0 - 0.3 * c)) + 0.03f * (random.nextFloat() - 0.5f));
-    }
-    return buffer;
+    return testing_support::drumLoop (channels, samples, rate);
 }
 
 /** Writes the buffer with one of JUCE's writers ("wav", "aiff", "flac", "ogg"). */

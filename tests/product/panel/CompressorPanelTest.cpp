@@ -134,7 +134,10 @@ TEST (CompressorPanel, DoubleClickReturnsAKnobToItsDefaultInOneGesture)
         auto& knob = *f.handle (c.id);
         GestureCounter gestures (f.param (c.id));
 
-        // What the toolkit delivers for a double-click: down, up, down, double-click, up.
+        // JUCE 7.0.5 delivers a double-click as down, up, down, up, double-click (the
+        // double-click comes from the second mouseUp; below, on its own). Here it comes
+        // while the second press is still down, and a drag follows: the press's gesture
+        // is open when the value resets.
         knob.mouseDown (paneltest::mouseAt (knob, 20.0f));
         knob.mouseUp (paneltest::mouseAt (knob, 20.0f));
         knob.mouseDown (paneltest::mouseAt (knob, 20.0f, {}, 2));

@@ -6,6 +6,7 @@
 #include "product/CompressorProduct.h"
 #include "product/panel/PanelProbe.h"
 #include "shell/Processor.h"
+#include "support/Mouse.h"
 
 #include <gtest/gtest.h>
 
@@ -59,10 +60,7 @@ struct PanelFixture
 /** A mouse event at `y` (handle coordinates, x at the handle's middle). */
 inline juce::MouseEvent mouseAt (juce::Component& target, float y, juce::ModifierKeys mods = {}, int clicks = 1)
 {
-    const juce::Point<float> position (static_cast<float> (target.getWidth()) / 2.0f, y);
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &target, &target, now, position, now, clicks, false);
+    return testing_support::mouseAt (target, { static_cast<float> (target.getWidth()) / 2.0f, y }, mods, clicks);
 }
 
 /** Presses at y0, drags through each of `ys` in turn, and releases. */
