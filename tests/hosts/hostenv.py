@@ -5,7 +5,10 @@ Every service gets a unique name, a start-up timeout and is stopped (with its
 whole process group) when the test class is done, also after a failure.
 """
 
+import collections
+import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -31,8 +34,15 @@ PACKAGES = {
     "jack-play": "jack-tools", "jack-record": "jack-tools",
     "jalv": "jalv", "jalv.gtk3": "jalv", "lv2ls": "lilv-utils", "lv2info": "lilv-utils",
     "lv2_validate": "lv2-dev", "sord_validate": "sordi", "sordi": "sordi", "sox": "sox",
-    "/usr/lib/ardour7/ardour-vst3-scanner": "ardour",
 }
+
+# Library folders where systems install Ardour's private programs and libraries,
+# one folder per major version (ardour7, ardour8, ...).
+ARDOUR_LIB_PATTERNS = ["/usr/lib/ardour[0-9]*", "/usr/lib64/ardour[0-9]*", "/usr/lib/*-linux-gnu*/ardour[0-9]*",
+                       "/usr/local/lib/ardour[0-9]*", "/usr/local/lib64/ardour[0-9]*"]
+# Folders where systems install the LV2 specification's own bundles (core.lv2, ...).
+LV2_SYSTEM_PATTERNS = ["/usr/lib/lv2", "/usr/lib64/lv2", "/usr/lib/*-linux-gnu*/lv2", "/usr/local/lib/lv2",
+                       "/usr/local/lib64/lv2"]
 
 
 def require(*tools):
@@ -41,6 +51,53 @@ def require(*tools):
     if missing:
         raise RuntimeError("missing host tools %s: install Debian packages %s (scripts/setup.sh does)"
                            % (missing, sorted({PACKAGES.get(t, "?") for t in missing})))
+
+
+Ardour = collections.namedtuple("Ardour", "name lib scanner lua")
+
+
+def find_ardour(need_lua=False):
+    """The newest Ardour found in ARDOUR_LIB_PATTERNS: its name ("ardour7", also the name of its
+    configuration and cache folders), its library folder (which its programs need in
+    LD_LIBRARY_PATH), its VST3 scanner there and its Lua interpreter on PATH ("ardour7-lua";
+    None when absent, unless need_lua). Fails, naming where it looked, when there is none."""
+    found = []
+    for pattern in ARDOUR_LIB_PATTERNS:
+        for lib in glob.glob(pattern):
+            match = re.fullmatch(r"ardour(\d+)", os.path.basename(lib))
+            scanner = os.path.join(lib, "ardour-vst3-scanner")
+            if match and os.access(scanner, os.X_OK):
+                found.append((int(match.group(1)), lib, scanner))
+    if not found:
+        raise RuntimeError("Ardour not found: no ardour-vst3-scanner in %s; install Debian package ardour "
+                           "(scripts/setup.sh does)" % ", ".join(p + "/" for p in ARDOUR_LIB_PATTERNS))
+    major, lib, scanner = max(found)
+    name = "ardour%d" % major
+    lua = shutil.which(name + "-lua")
+    if lua is None and need_lua:
+        raise RuntimeError("%s-lua, Ardour's Lua interpreter beside %s, is not on PATH; install Debian package "
+                           "ardour (scripts/setup.sh does)" % (name, lib))
+    return Ardour(name, lib, scanner, lua)
+
+
+def lv2_system_dir():
+    """The folder holding the LV2 specification's bundles (core.lv2), for tools that name
+    LV2's classes; fails, naming where it looked, when there is none."""
+    for pattern in LV2_SYSTEM_PATTERNS:
+        for folder in sorted(glob.glob(pattern)):
+            if os.path.isfile(os.path.join(folder, "core.lv2", "manifest.ttl")):
+                return folder
+    raise RuntimeError("the LV2 specification's bundles (core.lv2) are not in any of %s; install Debian "
+                       "package lv2-dev (scripts/setup.sh does)" % ", ".join(LV2_SYSTEM_PATTERNS))
+
+
+def vst3_module(bundle):
+    """The plug-in's shared library inside a VST3 bundle, in its architecture's folder
+    (Contents/x86_64-linux, Contents/aarch64-linux, ...)."""
+    modules = glob.glob(os.path.join(bundle, "Contents", "*-linux", "Vantrel.so"))
+    if len(modules) != 1:
+        raise AssertionError("expected one Contents/<architecture>-linux/Vantrel.so in %s, found %s" % (bundle, modules))
+    return modules[0]
 
 
 def unique_name(prefix):

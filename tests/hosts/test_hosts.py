@@ -157,9 +157,10 @@ class InstallTest(WorkspaceTest):
                               text=True, timeout=120)
 
     def assert_installed(self, vst3, lv2, bin_dir):
+        built_bundle = os.path.join(self.ARTEFACTS, "VST3", "Vantrel.vst3")
+        module = os.path.relpath(hostenv.vst3_module(built_bundle), built_bundle)  # Contents/<architecture>-linux/...
         pairs = [
-            (os.path.join(vst3, "Vantrel.vst3", "Contents", "x86_64-linux", "Vantrel.so"),
-             os.path.join(self.ARTEFACTS, "VST3", "Vantrel.vst3", "Contents", "x86_64-linux", "Vantrel.so")),
+            (os.path.join(vst3, "Vantrel.vst3", module), os.path.join(built_bundle, module)),
             (os.path.join(bin_dir, "vantrel"), os.path.join(self.ARTEFACTS, "Standalone", "Vantrel")),
             (os.path.join(bin_dir, "vantrel-render"), hostenv.RENDER),
         ] + [(os.path.join(lv2, "Vantrel.lv2", name), os.path.join(self.ARTEFACTS, "LV2", "Vantrel.lv2", name))
@@ -236,7 +237,7 @@ class Lv2MetadataTest(WorkspaceTest):
         hostenv.require("lv2ls", "lv2info", "lv2_validate", "sord_validate", "sordi")
         cls.prefix = cls.ws.install()
         # lv2info names classes from the LV2 core specification's bundle.
-        cls.env_with_spec = dict(cls.ws.env, LV2_PATH=cls.ws.env["LV2_PATH"] + ":/usr/lib/lv2")
+        cls.env_with_spec = dict(cls.ws.env, LV2_PATH=cls.ws.env["LV2_PATH"] + ":" + hostenv.lv2_system_dir())
 
     def test_lv2ls_lists_exactly_the_plugin(self):
         self.assertEqual(run(["lv2ls"], env=self.ws.env).split(), [LV2_URI])
@@ -489,16 +490,14 @@ class JalvTest(JackRecordingTest):
 
 
 class ArdourVst3ScannerTest(WorkspaceTest):
-    SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
-
     def test_the_scanner_loads_the_bundle_and_reads_its_identity(self):
-        hostenv.require(self.SCANNER)
+        ardour = hostenv.find_ardour()
         prefix = self.ws.install()
         bundle = os.path.join(prefix, "lib", "vst3", "Vantrel.vst3")
-        out = run([self.SCANNER, "-v", "-f", bundle], env=dict(self.ws.env, LD_LIBRARY_PATH="/usr/lib/ardour7"))
+        out = run([ardour.scanner, "-v", "-f", bundle], env=dict(self.ws.env, LD_LIBRARY_PATH=ardour.lib))
         self.assertIn("Found Plugin: Vantrel", out)
 
-        caches = glob.glob(os.path.join(self.ws.env["XDG_CACHE_HOME"], "ardour7", "vst", "*.v3i"))
+        caches = glob.glob(os.path.join(self.ws.env["XDG_CACHE_HOME"], ardour.name, "vst", "*.v3i"))
         self.assertEqual(len(caches), 1, out)
         infos = ElementTree.parse(caches[0]).getroot().findall("VST3Info")
         self.assertEqual(len(infos), 1)
