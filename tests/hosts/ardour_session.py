@@ -1,6 +1,6 @@
 """Ardour 7.3 driven headless by ardour7-lua, for tests that work with real sessions:
 a private user set-up, the Lua steps in ardour/, the session's audio, and the plug-in's
-own state read back out of a saved session.
+own state read back out of a saved session. hostenv.find_ardour finds Ardour's programs.
 
 Ardour runs on its Dummy backend (48 kHz, 1024-frame cycles), so no sound card or
 JACK server is involved; HOME and the XDG folders point into the test's workspace,
@@ -21,13 +21,9 @@ import hostenv
 from hostenv import LV2_URI, run
 
 LUA_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ardour")
-ARDOUR_LIB = "/usr/lib/ardour7"
-VST3_SCANNER = os.path.join(ARDOUR_LIB, "ardour-vst3-scanner")
 EXPORT_PRESET_ID = "5a1c0a52-6d1e-4b1c-9d5e-7a2f3b9c0e11"  # float-wav.preset
 RATE = 48000
 CYCLE = 1024  # the Dummy backend's period, also while exporting
-
-hostenv.PACKAGES.update({"ardour7-lua": "ardour", VST3_SCANNER: "ardour"})
 
 
 class Ardour:
@@ -35,7 +31,8 @@ class Ardour:
     the test's export preset in place."""
 
     def __init__(self, workspace):
-        hostenv.require("ardour7-lua", VST3_SCANNER, "sox", "soxi")
+        self.found = hostenv.find_ardour(need_lua=True)
+        hostenv.require("sox", "soxi")
         self.ws = workspace
         self.env = dict(workspace.env)
         self.env.pop("LV2_PATH", None)  # Ardour finds the LV2 in ~/.lv2, as it would for a user
@@ -43,7 +40,7 @@ class Ardour:
         home = self.env["HOME"]
         self.vst3_bundle = os.path.join(home, ".vst3", "Vantrel.vst3")
 
-        export_dir = os.path.join(self.env["XDG_CONFIG_HOME"], "ardour7", "export")
+        export_dir = os.path.join(self.env["XDG_CONFIG_HOME"], self.found.name, "export")
         os.makedirs(export_dir)
         for name in ("float-wav.format", "float-wav.preset"):
             with open(os.path.join(LUA_DIR, name)) as source, open(os.path.join(export_dir, name), "w") as target:
@@ -52,21 +49,21 @@ class Ardour:
         # Ardour reads VST3 plug-ins from the cache its scanner writes (its library needs
         # Ardour's private library folder). The cache counts only if it is newer than the
         # module, and the scanner stamps it in whole seconds: scan from the next second on.
-        module = os.path.join(self.vst3_bundle, "Contents", "x86_64-linux", "Vantrel.so")
+        module = hostenv.vst3_module(self.vst3_bundle)
         time.sleep(max(0.0, math.floor(os.stat(module).st_mtime) + 1.0 - time.time()))
-        out = run([VST3_SCANNER, "-f", self.vst3_bundle], env=dict(self.env, LD_LIBRARY_PATH=ARDOUR_LIB))
+        out = run([self.found.scanner, "-f", self.vst3_bundle], env=dict(self.env, LD_LIBRARY_PATH=self.found.lib))
         if "Found Plugin: Vantrel" not in out:
             raise AssertionError("Ardour's VST3 scanner did not find the plug-in:\n" + out)
         self.logs = []
 
     def lua(self, script, *args, done="", timeout=180, tolerate_exit=False):
-        """Runs one Lua step in a new ardour7-lua process; it has succeeded when it
+        """Runs one Lua step in a new ardourN-lua process; it has succeeded when it
         printed `done` and ended normally, or, with `tolerate_exit`, ended in any way
         after printing `done` (see export.lua)."""
         log = self.ws.path("%s-%d.log" % (os.path.splitext(script)[0], len(self.logs)))
         self.logs.append(log)
         with open(log, "w") as out:
-            result = subprocess.run(["ardour7-lua", os.path.join(LUA_DIR, script)] + [str(a) for a in args],
+            result = subprocess.run([self.found.lua, os.path.join(LUA_DIR, script)] + [str(a) for a in args],
                                     env=self.env, stdout=out, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL,
                                     timeout=timeout)
         output = read_text(log)

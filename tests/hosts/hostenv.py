@@ -5,7 +5,10 @@ Every service gets a unique name, a start-up timeout and is stopped (with its
 whole process group) when the test class is done, also after a failure.
 """
 
+import collections
+import glob
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -24,6 +27,11 @@ INSTALL_SCRIPT = os.path.join(SOURCE_DIR, "scripts", "install.sh")
 
 LV2_URI = "https://orlind.example/plugins/vantrel"
 
+# The dummy JACK server's period: every client processes this many frames a cycle (jalv and
+# the Standalone app hand them to the plug-in as one block), and a client that misses a
+# cycle loses or delays this many.
+JACK_PERIOD = 1024
+
 # Where each tool comes from; scripts/debian-packages.txt lists these packages.
 PACKAGES = {
     "Xvfb": "xvfb", "xprop": "x11-utils", "xdotool": "xdotool", "xwd": "x11-apps", "/usr/bin/convert": "imagemagick",
@@ -31,8 +39,15 @@ PACKAGES = {
     "jack-play": "jack-tools", "jack-record": "jack-tools",
     "jalv": "jalv", "jalv.gtk3": "jalv", "lv2ls": "lilv-utils", "lv2info": "lilv-utils",
     "lv2_validate": "lv2-dev", "sord_validate": "sordi", "sordi": "sordi", "sox": "sox",
-    "/usr/lib/ardour7/ardour-vst3-scanner": "ardour",
 }
+
+# Library folders where systems install Ardour's private programs and libraries,
+# one folder per major version (ardour7, ardour8, ...).
+ARDOUR_LIB_PATTERNS = ["/usr/lib/ardour[0-9]*", "/usr/lib64/ardour[0-9]*", "/usr/lib/*-linux-gnu*/ardour[0-9]*",
+                       "/usr/local/lib/ardour[0-9]*", "/usr/local/lib64/ardour[0-9]*"]
+# Folders where systems install the LV2 specification's own bundles (core.lv2, ...).
+LV2_SYSTEM_PATTERNS = ["/usr/lib/lv2", "/usr/lib64/lv2", "/usr/lib/*-linux-gnu*/lv2", "/usr/local/lib/lv2",
+                       "/usr/local/lib64/lv2"]
 
 
 def require(*tools):
@@ -41,6 +56,53 @@ def require(*tools):
     if missing:
         raise RuntimeError("missing host tools %s: install Debian packages %s (scripts/setup.sh does)"
                            % (missing, sorted({PACKAGES.get(t, "?") for t in missing})))
+
+
+Ardour = collections.namedtuple("Ardour", "name lib scanner lua")
+
+
+def find_ardour(need_lua=False):
+    """The newest Ardour found in ARDOUR_LIB_PATTERNS: its name ("ardour7", also the name of its
+    configuration and cache folders), its library folder (which its programs need in
+    LD_LIBRARY_PATH), its VST3 scanner there and its Lua interpreter on PATH ("ardour7-lua";
+    None when absent, unless need_lua). Fails, naming where it looked, when there is none."""
+    found = []
+    for pattern in ARDOUR_LIB_PATTERNS:
+        for lib in glob.glob(pattern):
+            match = re.fullmatch(r"ardour(\d+)", os.path.basename(lib))
+            scanner = os.path.join(lib, "ardour-vst3-scanner")
+            if match and os.access(scanner, os.X_OK):
+                found.append((int(match.group(1)), lib, scanner))
+    if not found:
+        raise RuntimeError("Ardour not found: no ardour-vst3-scanner in %s; install Debian package ardour "
+                           "(scripts/setup.sh does)" % ", ".join(p + "/" for p in ARDOUR_LIB_PATTERNS))
+    major, lib, scanner = max(found)
+    name = "ardour%d" % major
+    lua = shutil.which(name + "-lua")
+    if lua is None and need_lua:
+        raise RuntimeError("%s-lua, Ardour's Lua interpreter beside %s, is not on PATH; install Debian package "
+                           "ardour (scripts/setup.sh does)" % (name, lib))
+    return Ardour(name, lib, scanner, lua)
+
+
+def lv2_system_dir():
+    """The folder holding the LV2 specification's bundles (core.lv2), for tools that name
+    LV2's classes; fails, naming where it looked, when there is none."""
+    for pattern in LV2_SYSTEM_PATTERNS:
+        for folder in sorted(glob.glob(pattern)):
+            if os.path.isfile(os.path.join(folder, "core.lv2", "manifest.ttl")):
+                return folder
+    raise RuntimeError("the LV2 specification's bundles (core.lv2) are not in any of %s; install Debian "
+                       "package lv2-dev (scripts/setup.sh does)" % ", ".join(LV2_SYSTEM_PATTERNS))
+
+
+def vst3_module(bundle):
+    """The plug-in's shared library inside a VST3 bundle, in its architecture's folder
+    (Contents/x86_64-linux, Contents/aarch64-linux, ...)."""
+    modules = glob.glob(os.path.join(bundle, "Contents", "*-linux", "Vantrel.so"))
+    if len(modules) != 1:
+        raise AssertionError("expected one Contents/<architecture>-linux/Vantrel.so in %s, found %s" % (bundle, modules))
+    return modules[0]
 
 
 def unique_name(prefix):
@@ -80,7 +142,8 @@ class Service:
         return self.process.poll() is None
 
     def output(self):
-        self.log.flush()
+        if not self.log.closed:
+            self.log.flush()
         with open(self.log_path, errors="replace") as f:
             return f.read()
 
@@ -161,14 +224,14 @@ class Workspace:
         return self.env["DISPLAY"]
 
     def start_jack(self):
-        """jackd with the dummy backend at 48 kHz, 1024-frame blocks (jack-play's 4096-frame ring
+        """jackd with the dummy backend at 48 kHz, JACK_PERIOD-frame blocks (jack-play's 4096-frame ring
         buffer runs dry with larger ones), under a unique server name; clients never start a
         server of their own."""
         require("jackd", "jack_wait")
         name = unique_name("vantrel-test")
         self.env["JACK_DEFAULT_SERVER"] = name
         self.env["JACK_NO_START_SERVER"] = "1"
-        server = self.start(["jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", "1024"], "jackd")
+        server = self.start(["jackd", "-n", name, "-r", "-d", "dummy", "-r", "48000", "-p", str(JACK_PERIOD)], "jackd")
         self.jack_server = server
         wait_until(lambda: subprocess.run(["jack_wait", "-c"], env=self.env, stdout=subprocess.PIPE,
                                           stderr=subprocess.STDOUT, text=True).stdout.startswith("running")
@@ -213,7 +276,8 @@ def make_test_clip(workspace, seconds=2.0, lead_in=1.0, tail=0.3):
 def play_and_record(workspace, clip, input_ports, output_ports, recording):
     """Plays a clip into a JACK client's inputs while jack-record records its outputs (each
     given as a pattern with %d for the channel: "client:out_%d"); returns the recording as
-    float32 frames x channels."""
+    float32 frames x channels once it holds as much after its onset as the clip does after
+    its own, and a JACK period more."""
     recorder = workspace.start(["jack-record", "-p", output_ports, recording],
                                os.path.splitext(os.path.basename(recording))[0] + "-recorder")
     outputs = [output_ports % channel for channel in (1, 2)]
@@ -224,17 +288,45 @@ def play_and_record(workspace, clip, input_ports, output_ports, recording):
         connections = jack_connections(workspace)
         return all(any(peer.startswith("jack-record") for peer in connections.get(port, [])) for port in outputs)
 
+    played = read_audio(clip)
+    wanted = len(played) - onset(played) + JACK_PERIOD
+
+    def recorded_enough():
+        if not recorder.running():
+            raise AssertionError("jack-record stopped:\n" + recorder.output())
+        frames = read_recording_so_far(recording)
+        loud = np.nonzero(np.any(np.abs(frames) > ONSET_THRESHOLD, axis=1))[0]
+        return len(loud) > 0 and len(frames) - loud[0] >= wanted
+
     try:
         wait_until(recorder_connected, 20, "jack-record to connect")
         # jack-play resamples through libsamplerate even at equal rates: the zero-order hold
         # converter (-c 3) passes the samples through unchanged (one frame late).
         run(["jack-play", "-c", "3", clip], timeout=60, env=dict(workspace.env, JACK_PLAY_CONNECT_TO=input_ports))
-        # The clip ends in silence, whose last frames are still on their way through one
-        # JACK cycle (21 ms) and the recorder's buffer. A recording cut short is repeated.
-        time.sleep(0.5)
+        # The clip ends in silence, whose last frames are still on their way through a JACK
+        # cycle and the recorder's buffer when jack-play ends.
+        try:
+            wait_until(recorded_enough, 10, "the recording to hold the whole clip")
+        except TimeoutError as error:
+            raise AssertionError(str(error))
     finally:
         recorder.stop()  # jack-record completes its file when it is stopped
     return read_audio(recording)
+
+
+def read_recording_so_far(path):
+    """What jack-record has written so far (32-bit float stereo WAV, the header not yet
+    complete), as float32 frames x 2."""
+    try:
+        with open(path, "rb") as f:
+            data = f.read()
+    except FileNotFoundError:
+        return np.zeros((0, 2), dtype=np.float32)
+    start = data.find(b"data", 12)
+    if start < 0:
+        return np.zeros((0, 2), dtype=np.float32)
+    samples = data[start + 8:]
+    return np.frombuffer(samples[:len(samples) // 8 * 8], dtype=np.float32).reshape(-1, 2)
 
 
 def jack_connections(workspace):
@@ -250,7 +342,10 @@ def jack_connections(workspace):
     return connections
 
 
-def onset(frames, threshold=1.0e-4):
+ONSET_THRESHOLD = 1.0e-4
+
+
+def onset(frames, threshold=ONSET_THRESHOLD):
     loud = np.nonzero(np.any(np.abs(frames) > threshold, axis=1))[0]
     if len(loud) == 0:
         raise AssertionError("the recording is silent")
@@ -267,3 +362,44 @@ def aligned_difference(reference, recording):
                              % (len(recording), onset(recording), len(reference), onset(reference)))
     section = recording[offset:offset + len(reference)]
     return offset, float(np.max(np.abs(section.astype(np.float64) - reference.astype(np.float64))))
+
+
+Comparison = collections.namedtuple("Comparison", "verdict text")  # verdict: "match", "dropout" or "mismatch"
+
+
+def compare_recording(reference, recording, tolerance, period=JACK_PERIOD, most_periods=8):
+    """Compares a recording with the reference, aligned by their onsets (see aligned_difference).
+
+    "match": equal within tolerance. "dropout": it differs from some frame on, but matches
+    again later, up to the end of the reference's sound, when shifted by a whole number of
+    JACK periods (up to most_periods either way): a client lost or delayed a cycle, and the
+    plug-in did what it should. The shifted match must hold over at least two periods of
+    sound louder than the tolerance, so that silence, which matches at any shift, proves
+    nothing. "mismatch": anything else."""
+    offset, difference = aligned_difference(reference, recording)
+    if difference <= tolerance:
+        return Comparison("match", "equal within %g (largest difference %g; aligned at recording frame %d)"
+                          % (tolerance, difference, offset))
+
+    ref = reference.astype(np.float64)
+    rec = recording.astype(np.float64)
+    section = rec[offset:offset + len(ref)]
+    first = int(np.nonzero(np.max(np.abs(section - ref), axis=1) > tolerance)[0][0])
+    text = ("largest difference %g, the first beyond %g at frame %d of the reference (aligned at recording frame %d)"
+            % (difference, tolerance, first, offset))
+
+    sound = np.any(np.abs(ref) > max(10 * tolerance, ONSET_THRESHOLD), axis=1)
+    least = 2 * period
+    for periods in sorted((k for k in range(-most_periods, most_periods + 1) if k), key=lambda k: (abs(k), k)):
+        shift = offset + periods * period
+        # the reference's frames from `first` on that the shifted recording holds
+        low, high = max(first, -shift), min(len(ref), len(rec) - shift)
+        if high <= low or sound[high:].any():
+            continue
+        beyond = np.nonzero(np.max(np.abs(rec[shift + low:shift + high] - ref[low:high]), axis=1) > tolerance)[0]
+        again = low + (int(beyond[-1]) + 1 if len(beyond) else 0)
+        if np.count_nonzero(sound[again:high]) >= least:
+            return Comparison("dropout", "%s; equal again from frame %d on, %+d JACK period(s) (%+d frames) later: "
+                              "a dropout" % (text, again, periods, periods * period))
+    return Comparison("mismatch", "%s; no shift by whole JACK periods (of %d frames, up to %d either way) makes it "
+                      "equal again: not a dropout" % (text, period, most_periods))

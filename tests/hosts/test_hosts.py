@@ -120,32 +120,110 @@ class WorkspaceTest(unittest.TestCase):
 class JackRecordingTest(WorkspaceTest):
     """Tests that play a clip through a host on a dummy JACK server and compare what it gives."""
 
+    ATTEMPTS = 5
+
     def assert_sounds_like(self, reference, record, tolerance=1.0e-6, others=None):
         """record(attempt) plays the clip through a host and returns the recording, which must
         equal reference within tolerance. On a busy machine a JACK client now and then misses
-        a cycle and the recording loses audio (jackd's xrun messages come and go without it,
-        so they tell nothing): a run that does not match is repeated, up to five times; a
-        fault fails every run. A failure also names how far each recording is from others
-        (label -> render), to show what the host did deliver."""
-        results = []
-        for attempt in range(5):
+        a cycle (jackd's xrun messages come and go without it, so they tell nothing), and the
+        recording then loses or delays a period of audio: a recording that proves such a
+        dropout (hostenv.compare_recording) is repeated, up to ATTEMPTS in all. Any other
+        mismatch, or a host that stopped or delivered nothing, fails at once. Every attempt
+        is printed; one that does not match also with what the programs it ran wrote, and
+        with how far its recording is from others (label -> render), to show what the host
+        did deliver."""
+        attempts = []
+        for attempt in range(self.ATTEMPTS):
+            logged = {id(service): len(service.output()) for service in self.ws.services}
             try:
                 recording = record(attempt)
-                offset, difference = hostenv.aligned_difference(reference, recording)
+                result = hostenv.compare_recording(reference, recording, tolerance)
             except AssertionError as error:  # the host stopped, nothing recorded, or not all of it
-                results.append("attempt %d: %s" % (attempt, error))
-                continue
-            if difference <= tolerance:
-                return
-            distances = []
-            for label, other in (others or {}).items():
-                try:
-                    distances.append("%s %g" % (label, hostenv.aligned_difference(other, recording)[1]))
-                except AssertionError:
-                    pass
-            results.append("attempt %d: largest difference %g after aligning at frame %d%s"
-                           % (attempt, difference, offset, "; from " + ", ".join(distances) if distances else ""))
-        self.fail("no recording matched within %g:\n%s" % (tolerance, "\n".join(results)))
+                recording, result = None, hostenv.Comparison("mismatch", str(error))
+
+            report = "attempt %d of %d: %s: %s" % (attempt + 1, self.ATTEMPTS, result.verdict, result.text)
+            if result.verdict != "match":
+                distances = []
+                for label, other in (others or {}).items():
+                    if recording is None:
+                        break
+                    try:
+                        distances.append("%s %g" % (label, hostenv.aligned_difference(other, recording)[1]))
+                    except AssertionError:
+                        pass
+                if distances:
+                    report += "\n  largest difference from " + ", ".join(distances)
+                for service in self.ws.services:
+                    written = service.output()[logged.get(id(service), 0):]
+                    if written.strip():
+                        lines = written.rstrip().splitlines()
+                        report += "\n  %s wrote (%s):\n    %s" % (
+                            os.path.basename(service.log_path),
+                            "last 40 of %d lines" % len(lines) if len(lines) > 40 else "%d lines" % len(lines),
+                            "\n    ".join(lines[-40:]))
+            print(report, flush=True)
+            attempts.append(report)
+            if result.verdict != "dropout":
+                break
+        if result.verdict != "match":
+            self.fail("%s after %d attempt(s), within %g:\n%s"
+                      % ("no recording without a dropout" if result.verdict == "dropout" else "the recording differs",
+                         len(attempts), tolerance, "\n".join(attempts)))
+
+
+class RecordingComparisonTest(unittest.TestCase):
+    """What JackRecordingTest takes for a dropout, and so repeats, and what it fails at once."""
+
+    PERIOD = hostenv.JACK_PERIOD
+    AT = 20000  # where the recordings below go wrong
+
+    @classmethod
+    def setUpClass(cls):
+        # Half a second of noise between silences, as a host would play it: a shift of the
+        # sound matches itself nowhere, while the silence after it matches at any shift.
+        noise = np.random.default_rng(7).uniform(-0.5, 0.5, (24000, 2)).astype(np.float32)
+        silence = np.zeros((4800, 2), dtype=np.float32)
+        cls.reference = np.concatenate([silence, noise, silence])
+
+    @staticmethod
+    def recorded(frames, length=None):
+        """frames as a recorder gives them: started late, and running on after the end (or cut
+        to `length` frames after its start)."""
+        frames = np.concatenate([frames, np.zeros((24000, 2), dtype=np.float32)])[:length]
+        return np.concatenate([np.zeros((3000, 2), dtype=np.float32), frames])
+
+    def test_only_a_whole_period_lost_or_delayed_counts_as_a_dropout(self):
+        ref, at, period, rec = self.reference, self.AT, self.PERIOD, self.recorded
+        end = 4800 + 24000 - 800  # 800 frames before the end of the sound
+        gap = np.zeros((period, 2), dtype=np.float32)
+        cut = len(ref)  # a recording that stops where the reference does
+        cases = [
+            # what happened, the recording, verdict, shift in periods (a dropout), first wrong frame
+            ("nothing", rec(ref), "match", None, None),
+            ("nothing, and it stops where the reference does", rec(ref, cut), "match", None, None),
+            ("a period lost", rec(np.concatenate([ref[:at], ref[at + period:]])), "dropout", -1, at),
+            ("a period of silence put in", rec(np.concatenate([ref[:at], gap, ref[at:]])), "dropout", +1, at),
+            ("two periods lost", rec(np.concatenate([ref[:at], ref[at + 2 * period:]])), "dropout", -2, at),
+            ("half a period lost", rec(np.concatenate([ref[:at], ref[at + period // 2:]])), "mismatch", None, at),
+            ("a small error from then on", rec(np.concatenate([ref[:at], ref[at:] + 1.0e-5])), "mismatch", None, at),
+            ("a period lost, then wrong", rec(np.concatenate([ref[:at], ref[at + period:] * 0.9])), "mismatch", None, at),
+            ("a click, then right again", rec(np.concatenate([ref[:at], ref[at:at + 100] + 0.1, ref[at + 100:]])),
+             "mismatch", None, at),
+            ("silence from then on", rec(np.concatenate([ref[:at], np.zeros_like(ref[at:])])), "mismatch", None, at),
+            # too little sound after it to tell a shift from a fault
+            ("a period repeated near the end", rec(np.concatenate([ref[:end], ref[end - period:]])), "mismatch", None, end),
+            # five periods late, and the recording stops before the last of the sound came
+            ("five periods of silence put in, then cut", rec(np.concatenate([ref[:at]] + [gap] * 5 + [ref[at:]]), cut),
+             "mismatch", None, at),
+        ]
+        for label, recording, verdict, periods, first in cases:
+            with self.subTest(label):
+                result = hostenv.compare_recording(ref, recording, 1.0e-6)
+                self.assertEqual(result.verdict, verdict, result.text)
+                if periods is not None:
+                    self.assertIn("%+d JACK period(s)" % periods, result.text)
+                if first is not None:
+                    self.assertIn("first beyond 1e-06 at frame %d of the reference" % first, result.text)
 
 
 class InstallTest(WorkspaceTest):
@@ -157,9 +235,10 @@ class InstallTest(WorkspaceTest):
                               text=True, timeout=120)
 
     def assert_installed(self, vst3, lv2, bin_dir):
+        built_bundle = os.path.join(self.ARTEFACTS, "VST3", "Vantrel.vst3")
+        module = os.path.relpath(hostenv.vst3_module(built_bundle), built_bundle)  # Contents/<architecture>-linux/...
         pairs = [
-            (os.path.join(vst3, "Vantrel.vst3", "Contents", "x86_64-linux", "Vantrel.so"),
-             os.path.join(self.ARTEFACTS, "VST3", "Vantrel.vst3", "Contents", "x86_64-linux", "Vantrel.so")),
+            (os.path.join(vst3, "Vantrel.vst3", module), os.path.join(built_bundle, module)),
             (os.path.join(bin_dir, "vantrel"), os.path.join(self.ARTEFACTS, "Standalone", "Vantrel")),
             (os.path.join(bin_dir, "vantrel-render"), hostenv.RENDER),
         ] + [(os.path.join(lv2, "Vantrel.lv2", name), os.path.join(self.ARTEFACTS, "LV2", "Vantrel.lv2", name))
@@ -236,7 +315,7 @@ class Lv2MetadataTest(WorkspaceTest):
         hostenv.require("lv2ls", "lv2info", "lv2_validate", "sord_validate", "sordi")
         cls.prefix = cls.ws.install()
         # lv2info names classes from the LV2 core specification's bundle.
-        cls.env_with_spec = dict(cls.ws.env, LV2_PATH=cls.ws.env["LV2_PATH"] + ":/usr/lib/lv2")
+        cls.env_with_spec = dict(cls.ws.env, LV2_PATH=cls.ws.env["LV2_PATH"] + ":" + hostenv.lv2_system_dir())
 
     def test_lv2ls_lists_exactly_the_plugin(self):
         self.assertEqual(run(["lv2ls"], env=self.ws.env).split(), [LV2_URI])
@@ -375,10 +454,10 @@ class JalvTest(JackRecordingTest):
         return hostenv.wait_until(all_reported, timeout, "the plug-in to report every parameter")
 
     def render(self, *settings):
-        """The test clip as vantrel-render gives it with these settings, in jalv's 1024-frame blocks."""
+        """The test clip as vantrel-render gives it with these settings, in jalv's blocks (a JACK period)."""
         if settings not in self.renders:
             path = self.ws.path("render-%d.wav" % len(self.renders))
-            run([hostenv.RENDER, self.clip, path, "--block", "1024", "--quiet"] + list(settings))
+            run([hostenv.RENDER, self.clip, path, "--block", str(hostenv.JACK_PERIOD), "--quiet"] + list(settings))
             self.renders[settings] = hostenv.read_audio(path)
         return self.renders[settings]
 
@@ -489,16 +568,14 @@ class JalvTest(JackRecordingTest):
 
 
 class ArdourVst3ScannerTest(WorkspaceTest):
-    SCANNER = "/usr/lib/ardour7/ardour-vst3-scanner"
-
     def test_the_scanner_loads_the_bundle_and_reads_its_identity(self):
-        hostenv.require(self.SCANNER)
+        ardour = hostenv.find_ardour()
         prefix = self.ws.install()
         bundle = os.path.join(prefix, "lib", "vst3", "Vantrel.vst3")
-        out = run([self.SCANNER, "-v", "-f", bundle], env=dict(self.ws.env, LD_LIBRARY_PATH="/usr/lib/ardour7"))
+        out = run([ardour.scanner, "-v", "-f", bundle], env=dict(self.ws.env, LD_LIBRARY_PATH=ardour.lib))
         self.assertIn("Found Plugin: Vantrel", out)
 
-        caches = glob.glob(os.path.join(self.ws.env["XDG_CACHE_HOME"], "ardour7", "vst", "*.v3i"))
+        caches = glob.glob(os.path.join(self.ws.env["XDG_CACHE_HOME"], ardour.name, "vst", "*.v3i"))
         self.assertEqual(len(caches), 1, out)
         infos = ElementTree.parse(caches[0]).getroot().findall("VST3Info")
         self.assertEqual(len(infos), 1)
@@ -537,13 +614,22 @@ class StandaloneTest(JackRecordingTest):
     def test_the_app_opens_its_window(self):
         hostenv.require("xdotool", "xwd", "/usr/bin/convert")
         app, window_id = self.start_app("standalone")
-        time.sleep(1.0)  # let it paint
         shot = os.path.join(hostenv.BUILD_DIR, "tests", "hosts", "standalone.png")  # kept for a look
         os.makedirs(os.path.dirname(shot), exist_ok=True)
-        xwd = subprocess.run(["xwd", "-silent", "-id", window_id], env=self.ws.env, stdout=subprocess.PIPE,
-                             check=True, timeout=30).stdout
-        subprocess.run(["/usr/bin/convert", "xwd:-", shot], input=xwd, check=True, timeout=30)
-        width, height, colours = run(["/usr/bin/convert", shot, "-format", "%w %h %k", "info:"]).split()
+
+        def capture():
+            xwd = subprocess.run(["xwd", "-silent", "-id", window_id], env=self.ws.env, stdout=subprocess.PIPE,
+                                 check=True, timeout=30).stdout
+            subprocess.run(["/usr/bin/convert", "xwd:-", shot], input=xwd, check=True, timeout=30)
+            return run(["/usr/bin/convert", shot, "-format", "%w %h %k", "info:"]).split()
+
+        # The window appears before the editor has painted into it: capture it until it
+        # shows more than a blank area, for at most 20 s.
+        deadline = time.monotonic() + 20
+        width, height, colours = capture()
+        while int(colours) <= 100 and time.monotonic() < deadline:
+            time.sleep(0.2)
+            width, height, colours = capture()
 
         # The editor opens at its base size, 750 x 440; the app adds its own bar above it.
         self.assertGreaterEqual(int(width), 750)
@@ -571,7 +657,7 @@ class StandaloneTest(JackRecordingTest):
         hostenv.require("jack_lsp", "jack-play", "jack-record", "sox", "soxi")
         clip = hostenv.make_test_clip(self.ws)
         reference_file = self.ws.path("standalone-reference.wav")
-        run([hostenv.RENDER, clip, reference_file, "--block", "1024", "--quiet"])
+        run([hostenv.RENDER, clip, reference_file, "--block", str(hostenv.JACK_PERIOD), "--quiet"])
         reference = hostenv.read_audio(reference_file)
 
         # The app mutes its input until the user unmutes it (against feedback through a
