@@ -51,6 +51,14 @@ TEST (ChassisImages, EveryImageExistsAtBothDensitiesWithItsSizeAndColourType)
 {
     EXPECT_EQ (std::size (kImages), 39u);
 
+    // The table holds exactly the images the build embeds (assets/panel-images.txt).
+    juce::StringArray tabled, embedded = vt::chassisImageFiles();
+    for (const auto& spec : kImages)
+        tabled.add (spec.file);
+    tabled.sort (false);
+    embedded.sort (false);
+    EXPECT_EQ (tabled, embedded);
+
     for (const auto& spec : kImages)
     {
         for (bool hiRes : { false, true })
@@ -160,6 +168,10 @@ TEST (ChassisGeometry, RatioButtonsAndToggleHitAreas)
     {
         const auto& button = vt::chassis::kRatioButtons[j];
         EXPECT_EQ (button.index, j);
+        // Each button's images are named after its label.
+        const auto stem = "ratio_" + juce::String (button.label).toLowerCase();
+        EXPECT_EQ (juce::String (button.offImage), stem + "_off.png");
+        EXPECT_EQ (juce::String (button.onImage), stem + "_on.png");
         const auto hit = button.hitArea();
         EXPECT_EQ (hit.x, 425.0f + 37.0f * static_cast<float> (j));
         EXPECT_EQ (hit.y, 277.0f);
