@@ -1,7 +1,5 @@
 #include "editor/PresetPicker.h"
 
-#include "shell/ParameterLayout.h"
-
 #include <cmath>
 
 namespace zep
@@ -54,32 +52,13 @@ juce::PopupMenu buildPresetMenu (const std::vector<Preset>& presets, int current
 
 bool parametersMatchPreset (Processor& processor, int index)
 {
-    if (index < 0 || index >= static_cast<int> (processor.presets.size()))
-        return true;
-
-    const auto& preset = processor.presets[static_cast<size_t> (index)];
-    const auto& specs = processor.specs;
-
-    for (size_t i = 0; i < specs.size(); ++i)
-    {
-        if (! ownsItsId (specs, i))
-            continue;
-
-        auto* parameter = processor.parameters.getParameter (specs[i].id);
-        if (parameter == nullptr)
-            continue; // a declaration of no known kind has no parameter
-
-        float expected = parameter->getDefaultValue();
-
-        for (const auto& [id, value] : preset.values)
-            if (id == specs[i].id)
-                expected = parameter->convertTo0to1 (value);
-
-        if (std::abs (parameter->getValue() - expected) > kEditedTolerance)
-            return false;
-    }
-
-    return true;
+    bool matches = true;
+    processor.forEachPresetValue (index, [&matches] (juce::RangedAudioParameter& parameter, float expected)
+                                  {
+                                      if (std::abs (parameter.getValue() - expected) > kEditedTolerance)
+                                          matches = false;
+                                  });
+    return matches; // an index outside the list sets nothing, so nothing differs
 }
 
 PresetPicker::PresetPicker (Processor& p, const Theme& t)

@@ -15,11 +15,9 @@ namespace zep
     index + 1; the current preset's item and its category's entry are ticked. */
 juce::PopupMenu buildPresetMenu (const std::vector<Preset>& presets, int currentIndex);
 
-/** Whether the product's parameters hold what selecting preset `index` sets, within
-    0.0001 of each normalised range, by the rules the processor applies a preset
-    with: shell parameters and repeated IDs are skipped, a parameter the preset does
-    not list is expected at its default, and the preset's last pair for an ID wins.
-    An index outside the preset list counts as a match. */
+/** Whether the product's parameters hold what selecting preset `index` sets
+    (Processor::forEachPresetValue), within 0.0001 of each normalised range. An
+    index outside the preset list counts as a match. */
 bool parametersMatchPreset (Processor& processor, int index);
 
 /** The header's preset control: "<" steps back, ">" steps forward (both wrap), the

@@ -15,9 +15,8 @@ namespace
     constexpr float kMinus24DbGain = 0.063095741f;
 
     // Per ratio choice: dB of reduction per dB over the threshold, and knee width.
-    constexpr float kSlope[5] = { 3.0f, 7.0f, 11.0f, 19.0f, 24.0f };
-    constexpr float kKneeDb[5] = { 8.0f, 6.0f, 5.0f, 4.0f, 3.0f };
-    constexpr int kAllIndex = 4;
+    constexpr float kSlope[kNumRatios] = { 3.0f, 7.0f, 11.0f, 19.0f, 24.0f };
+    constexpr float kKneeDb[kNumRatios] = { 8.0f, 6.0f, 5.0f, 4.0f, 3.0f };
 
     float gainFromDb (float dB, float maxDb) noexcept
     {
@@ -29,7 +28,7 @@ namespace
     int ratioIndexFrom (float value) noexcept
     {
         const float rounded = std::nearbyint (value); // ties to even
-        return static_cast<int> (std::clamp (rounded, 0.0f, 4.0f));
+        return static_cast<int> (std::clamp (rounded, 0.0f, static_cast<float> (kRatioAll)));
     }
 
     // 800 us at position 1, 20 us at 7; below 1 (or missing) reads as 1.
@@ -115,7 +114,7 @@ void Product::computeSettings (const std::array<float, kNumParams>& values) noex
     engine.wetTarget = mix < 0.0f ? 0.0f : std::min (1.0f, mix);
 
     engine.ratioIndex = ratioIndexFrom (ratio);
-    const bool all = engine.ratioIndex == kAllIndex;
+    const bool all = engine.ratioIndex == kRatioAll;
     const bool colour = ! (clean > 0.5f);
     engine.colour = colour ? 1 : 0;
 

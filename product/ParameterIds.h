@@ -1,5 +1,7 @@
 #pragma once
 
+#include <iterator>
+
 namespace client
 {
 
@@ -28,5 +30,11 @@ enum ParamIndex
     kClean,
     kNumParams
 };
+
+/** The ratio choices in order: the ratio parameter's choice texts and the labels of
+    the panel's ratio buttons. The last, "ALL", is every ratio button in at once. */
+inline constexpr const char* kRatioLabels[] = { "4", "8", "12", "20", "ALL" };
+inline constexpr int kNumRatios = static_cast<int> (std::size (kRatioLabels));
+inline constexpr int kRatioAll = kNumRatios - 1;
 
 } // namespace client

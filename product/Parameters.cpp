@@ -39,7 +39,7 @@ void Product::declareParameters (std::vector<zep::ParamSpec>& specs)
     ratio.id = ParamID::ratio;
     ratio.name = "RATIO";
     ratio.kind = zep::ParamKind::Choice;
-    ratio.choices = { "4", "8", "12", "20", "ALL" };
+    ratio.choices = juce::StringArray (kRatioLabels, kNumRatios);
     ratio.defaultIndex = 0;
     ratio.tooltip = "ALL is every ratio button in at once: harder, grabbier, dirtier.";
     specs.push_back (ratio);

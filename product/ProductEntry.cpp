@@ -2,6 +2,12 @@
 
 #include "product/CompressorProduct.h"
 
+// The build passes the project's version (CMakeLists.txt, project()), the one the
+// plug-in formats report to hosts.
+#ifndef VANTREL_VERSION
+ #error "VANTREL_VERSION is not defined: the build passes the project's version"
+#endif
+
 namespace zep
 {
 
@@ -10,7 +16,7 @@ ProductInfo productInfo()
     ProductInfo info;
     info.name = "Vantrel";
     info.title = "VANTREL";
-    info.version = "0.9.1";
+    info.version = VANTREL_VERSION;
     info.width = 750;
     info.height = 440;
     info.showShellControls = false;

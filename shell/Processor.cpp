@@ -357,25 +357,7 @@ void Processor::setCurrentProgram (int index)
         return;
 
     currentProgram.exchange (index);
-    const auto& preset = presets[static_cast<size_t> (index)];
-
-    for (size_t i = 0; i < specs.size(); ++i)
-    {
-        if (! ownsItsId (specs, i))
-            continue;
-
-        auto* parameter = parameters.getParameter (specs[i].id);
-        if (parameter == nullptr)
-            continue;
-
-        float value = parameter->getDefaultValue();
-
-        for (const auto& [id, presetValue] : preset.values)
-            if (id == specs[i].id)
-                value = parameter->convertTo0to1 (presetValue);
-
-        parameter->setValueNotifyingHost (value);
-    }
+    forEachPresetValue (index, [] (juce::RangedAudioParameter& parameter, float value) { parameter.setValueNotifyingHost (value); });
 
     // Hosts expect this call-back on their UI thread, which is the message thread
     // whenever the editor is open. A host that sets the program from another thread

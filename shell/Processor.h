@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/DryPath.h"
+#include "shell/ParameterLayout.h"
 #include "shell/Product.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -78,6 +79,42 @@ public:
     std::vector<Preset> presets;
     std::atomic<int> currentProgram { 0 };
     juce::AudioProcessorValueTreeState parameters;
+
+    /** What selecting preset `index` sets, by the one rule every program change and
+        the preset picker follow: visit (parameter, normalised) for each parameter of
+        the product's own declarations, with the value of the preset's last pair for
+        its ID, or its default when the preset lists none. Shell parameters, repeated
+        IDs and declarations without a parameter are skipped. Returns false (visiting
+        nothing) for an index outside the preset list. Allocates nothing, so that a
+        host may change the program from its audio thread. */
+    template <typename Visit>
+    bool forEachPresetValue (int index, Visit&& visit)
+    {
+        if (static_cast<unsigned> (index) >= presets.size())
+            return false;
+
+        const auto& preset = presets[static_cast<size_t> (index)];
+
+        for (size_t i = 0; i < specs.size(); ++i)
+        {
+            if (! ownsItsId (specs, i))
+                continue;
+
+            auto* parameter = parameters.getParameter (specs[i].id);
+            if (parameter == nullptr)
+                continue; // a declaration of no known kind has no parameter
+
+            float value = parameter->getDefaultValue();
+
+            for (const auto& [id, presetValue] : preset.values)
+                if (id == specs[i].id)
+                    value = parameter->convertTo0to1 (presetValue);
+
+            visit (*parameter, value);
+        }
+
+        return true;
+    }
 
     /** The live values handed to the product's process, in declaration order. */
     const ParamView& parameterView() const noexcept { return view; }

@@ -2,8 +2,12 @@
 
 The positions are the panel's chassis tables; the artwork has to agree with them
 because the panel code places and rotates the images with the same numbers.
+Run as a script, this module prints those numbers and the two angle laws as JSON,
+and the product's tests compare them with the panel code's own tables
+(product/panel/ChassisGeometry.h and PanelLaws).
 """
 
+import json
 import math
 from collections import namedtuple
 
@@ -20,7 +24,7 @@ KNOBS = [
 ]
 
 # image square and spill square per knob family
-FAMILY_SIZE = {"large": (120, 200), "small": (60, 128), "mix": (64, 133)}
+FAMILY_SIZE = {k.family: (k.size, k.spill) for k in KNOBS}
 
 RatioButton = namedtuple("RatioButton", "label x y")
 RATIO_BUTTONS = [RatioButton(lbl, 393.0 + 37.0 * i, 245.0)
@@ -35,10 +39,10 @@ def ratio_face_centre(button):
 
 TOGGLE_IMAGE = (390.0, 168.0, 46, 46)
 TOGGLE_SWITCH = (404.0, 182.0, 18.0, 18.0)
-TOGGLE_CENTRE = (413.0, 191.0)
+TOGGLE_CENTRE = (TOGGLE_SWITCH[0] + TOGGLE_SWITCH[2] / 2, TOGGLE_SWITCH[1] + TOGGLE_SWITCH[3] / 2)
 
 LAMP = (313.0, 182.0, 18, 18)
-LAMP_CENTRE = (322.0, 191.0)
+LAMP_CENTRE = (LAMP[0] + LAMP[2] / 2, LAMP[1] + LAMP[3] / 2)
 
 METER = (291.0, 22.0, 132, 132)
 PIVOT = (357.0, 88.0)
@@ -114,3 +118,31 @@ SCALES = {
 # Gain-reduction dial: labelled marks, then unlabelled ones.
 METER_LABELS = [0, 1, 2, 3, 5, 7, 10, 15, 20]
 METER_MINOR = [0.5, 1.5, 2.5, 4, 6, 8, 9, 12.5, 17.5]
+
+
+def shared_numbers():
+    """Every number the panel code keeps too, and the angle laws at sample points."""
+    return {
+        "size": [WIDTH, HEIGHT],
+        "knobs": [k._asdict() for k in KNOBS],
+        "ratio_buttons": [b._asdict() for b in RATIO_BUTTONS],
+        "ratio_image": RATIO_IMAGE,
+        "ratio_face": RATIO_FACE,
+        "toggle_image": TOGGLE_IMAGE,
+        "toggle_switch": TOGGLE_SWITCH,
+        "lamp": LAMP,
+        "meter": METER,
+        "pivot": PIVOT,
+        "readout_glyph_top": READOUT_GLYPH_TOP,
+        "readout_caption_top": READOUT_CAPTION_TOP,
+        "readout_pitch": READOUT_PITCH,
+        "glyph_cell": GLYPH_CELL,
+        "glyph_chars": GLYPH_CHARS,
+        "captions": [{"file": f, "text": t, "width": w} for f, t, w in CAPTIONS],
+        "knob_angles": [[v, knob_angle(v)] for v in (0.0, 0.25, 0.4, 0.5, 0.6667, 1.0)],
+        "needle_angles": [[db, needle_angle(db)] for db in METER_LABELS + METER_MINOR + [-0.5, 25.0]],
+    }
+
+
+if __name__ == "__main__":
+    print(json.dumps(shared_numbers(), indent=1))

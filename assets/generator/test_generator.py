@@ -14,6 +14,13 @@ from PIL import Image
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 IMAGES = os.path.normpath(os.path.join(HERE, "..", "images"))
+IMAGE_LIST = os.path.normpath(os.path.join(HERE, "..", "panel-images.txt"))
+
+
+def listed_images():
+    """The file names in assets/panel-images.txt: what the build embeds."""
+    with open(IMAGE_LIST) as f:
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
 
 # file name -> size at 1x; written out here rather than taken from the generator
 EXPECTED = {
@@ -67,6 +74,11 @@ class ImageSetTest(unittest.TestCase):
     def test_no_stray_files(self):
         for density in ("1x", "2x"):
             self.assertEqual(sorted(os.listdir(os.path.join(IMAGES, density))), sorted(EXPECTED))
+
+    def test_the_build_embeds_exactly_these_images(self):
+        listed = listed_images()
+        self.assertEqual(len(set(listed)), len(listed), "a name listed twice")
+        self.assertEqual(sorted(listed), sorted(EXPECTED))
 
     def test_spill_fades_to_black_well_inside_its_frame(self):
         # rotating the square by any angle must never bring a lit pixel into view at a

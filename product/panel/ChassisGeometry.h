@@ -3,6 +3,8 @@
 // Where everything sits on the panel, in design units: a 720 x 366 space, origin
 // top left, y downwards; one design unit is one pixel of the 1x images.
 
+#include "product/ParameterIds.h"
+
 #include <cstdint>
 
 namespace vt::chassis
@@ -40,18 +42,18 @@ struct KnobSpec
     "knob_" family "_sheen.png", "knob_" family "_spill.png"
 
 inline constexpr KnobSpec kKnobs[5] = {
-    { "INPUT",   "fetInput",  118.0f, 122.0f, 120.0f, 0.4f,    VT_KNOB_IMAGES ("large"), 200.0f },
-    { "OUTPUT",  "fetOutput", 602.0f, 122.0f, 120.0f, 0.5f,    VT_KNOB_IMAGES ("large"), 200.0f },
-    { "ATTACK",  "attack",    288.0f, 292.0f, 60.0f,  0.3333f, VT_KNOB_IMAGES ("small"), 128.0f },
-    { "RELEASE", "release",   368.0f, 292.0f, 60.0f,  0.6667f, VT_KNOB_IMAGES ("small"), 128.0f },
-    { "MIX",     "mix",       666.0f, 292.0f, 64.0f,  1.0f,    VT_KNOB_IMAGES ("mix"),   133.0f },
+    { "INPUT",   client::ParamID::input,   118.0f, 122.0f, 120.0f, 0.4f,    VT_KNOB_IMAGES ("large"), 200.0f },
+    { "OUTPUT",  client::ParamID::output,  602.0f, 122.0f, 120.0f, 0.5f,    VT_KNOB_IMAGES ("large"), 200.0f },
+    { "ATTACK",  client::ParamID::attack,  288.0f, 292.0f, 60.0f,  0.3333f, VT_KNOB_IMAGES ("small"), 128.0f },
+    { "RELEASE", client::ParamID::release, 368.0f, 292.0f, 60.0f,  0.6667f, VT_KNOB_IMAGES ("small"), 128.0f },
+    { "MIX",     client::ParamID::mix,     666.0f, 292.0f, 64.0f,  1.0f,    VT_KNOB_IMAGES ("mix"),   133.0f },
 };
 
 #undef VT_KNOB_IMAGES
 
 struct RatioButtonSpec
 {
-    const char* label;
+    const char* label;  // the ratio choice's text
     std::int32_t index; // the ratio choice the button selects
     Rect imageRect;     // images are drawn at its top-left corner
     const char* offImage;
@@ -61,12 +63,13 @@ struct RatioButtonSpec
     Rect hitArea() const { return { imageRect.x + (imageRect.width - 32) / 2, imageRect.y + (imageRect.height - 25) / 2, 32, 25 }; }
 };
 
-inline constexpr RatioButtonSpec kRatioButtons[5] = {
-    { "4",   0, { 393, 245, 96, 89 }, "ratio_4_off.png",   "ratio_4_on.png" },
-    { "8",   1, { 430, 245, 96, 89 }, "ratio_8_off.png",   "ratio_8_on.png" },
-    { "12",  2, { 467, 245, 96, 89 }, "ratio_12_off.png",  "ratio_12_on.png" },
-    { "20",  3, { 504, 245, 96, 89 }, "ratio_20_off.png",  "ratio_20_on.png" },
-    { "ALL", 4, { 541, 245, 96, 89 }, "ratio_all_off.png", "ratio_all_on.png" },
+// One button per ratio choice, in choice order.
+inline constexpr RatioButtonSpec kRatioButtons[client::kNumRatios] = {
+    { client::kRatioLabels[0], 0, { 393, 245, 96, 89 }, "ratio_4_off.png",   "ratio_4_on.png" },
+    { client::kRatioLabels[1], 1, { 430, 245, 96, 89 }, "ratio_8_off.png",   "ratio_8_on.png" },
+    { client::kRatioLabels[2], 2, { 467, 245, 96, 89 }, "ratio_12_off.png",  "ratio_12_on.png" },
+    { client::kRatioLabels[3], 3, { 504, 245, 96, 89 }, "ratio_20_off.png",  "ratio_20_on.png" },
+    { client::kRatioLabels[4], 4, { 541, 245, 96, 89 }, "ratio_all_off.png", "ratio_all_on.png" },
 };
 
 struct ToggleSpec

@@ -24,6 +24,19 @@ const void* chassisResource (const juce::String& resourceName, int& sizeInBytes)
     return nullptr;
 }
 
+juce::StringArray chassisImageFiles()
+{
+    // The embedded copies are named after the files with the density prefix.
+    juce::StringArray files;
+    for (int i = 0; i < VantrelPanelImages::namedResourceListSize; ++i)
+    {
+        const juce::String original (VantrelPanelImages::originalFilenames[i]);
+        if (original.startsWith ("vt1x_"))
+            files.add (original.substring (5));
+    }
+    return files;
+}
+
 juce::Image chassisImage (const char* file, bool hiRes)
 {
     int size = 0;

@@ -12,6 +12,10 @@ juce::String chassisResourceName (const char* file, bool hiRes);
 /** The bytes of a named resource, or nullptr (and size 0) for an unknown name. */
 const void* chassisResource (const juce::String& resourceName, int& sizeInBytes);
 
+/** The file names of the embedded panel images (each at 1x and 2x), in the order
+    of assets/panel-images.txt. */
+juce::StringArray chassisImageFiles();
+
 /** The decoded panel image of `file` at 2x (hiRes) or 1x, served from the image
     cache; a null image when no such resource exists or it cannot be decoded. */
 juce::Image chassisImage (const char* file, bool hiRes);

@@ -1,5 +1,6 @@
 #include "product/panel/PanelPainter.h"
 
+#include "product/ParameterIds.h"
 #include "product/panel/ChassisGeometry.h"
 #include "product/panel/DesignSpace.h"
 #include "product/panel/PanelLaws.h"
@@ -161,11 +162,12 @@ void PanelPainter::renderStaticLayer (float pixelScale, int width, int height, c
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
 
     // "ALL" presses every button.
-    const int ratio = juce::jlimit (0, 4, roundHalfEven (frame.ratio * 4.0f));
-    for (int j = 0; j < 5; ++j)
+    using client::kRatioAll;
+    const int ratio = juce::jlimit (0, kRatioAll, roundHalfEven (frame.ratio * static_cast<float> (kRatioAll)));
+    for (int j = 0; j < client::kNumRatios; ++j)
     {
         const auto& rect = chassis::kRatioButtons[j].imageRect;
-        const bool on = j == 4 ? ratio == 4 : (ratio == j || ratio == 4);
+        const bool on = j == kRatioAll ? ratio == kRatioAll : (ratio == j || ratio == kRatioAll);
         drawImage (g, on ? images->ratioOn[j] : images->ratioOff[j], placedAt (k, rect.x, rect.y));
     }
 

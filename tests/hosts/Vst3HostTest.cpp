@@ -63,7 +63,7 @@ TEST (Vst3Host, DescribesTheBundle)
     ASSERT_NE (description, nullptr);
     EXPECT_EQ (description->name, "Vantrel");
     EXPECT_EQ (description->manufacturerName, "Orlind LLC");
-    EXPECT_EQ (description->version, "0.9.1");
+    EXPECT_EQ (description->version, VANTREL_VERSION);
     EXPECT_EQ (description->category, "Fx|Dynamics");
     EXPECT_FALSE (description->isInstrument);
     EXPECT_EQ (description->numInputChannels, 2);

@@ -32,6 +32,18 @@ LV2_URI = "https://orlind.example/plugins/vantrel"
 # cycle loses or delays this many.
 JACK_PERIOD = 1024
 
+
+def _project_version():
+    """The project's version, as the build configured it (project() in CMakeLists.txt)."""
+    with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("CMAKE_PROJECT_VERSION:"):
+                return line.split("=", 1)[1].strip()
+    raise RuntimeError("no CMAKE_PROJECT_VERSION in %s/CMakeCache.txt" % BUILD_DIR)
+
+
+VERSION = _project_version()
+
 # Where each tool comes from; scripts/debian-packages.txt lists these packages.
 PACKAGES = {
     "Xvfb": "xvfb", "xprop": "x11-utils", "xdotool": "xdotool", "xwd": "x11-apps", "/usr/bin/convert": "imagemagick",

@@ -19,7 +19,7 @@ import xml.etree.ElementTree as ElementTree
 import numpy as np
 
 import hostenv
-from hostenv import LV2_URI, run
+from hostenv import LV2_URI, VERSION, run
 
 LV2 = "http://lv2plug.in/ns/lv2core#"
 PATCH = "http://lv2plug.in/ns/ext/patch#"
@@ -344,9 +344,10 @@ class Lv2MetadataTest(WorkspaceTest):
         run(["lv2info", "-p", dump, LV2_URI], env=self.ws.env)
         with open(dump) as f:
             text = f.read()
-        self.assertIn('doap:revision "0.9.1"', text)
-        self.assertIn("lv2:minorVersion 9", text)
-        self.assertIn("lv2:microVersion 1", text)
+        _, minor, micro = VERSION.split(".")
+        self.assertIn('doap:revision "%s"' % VERSION, text)
+        self.assertIn("lv2:minorVersion %s" % minor, text)
+        self.assertIn("lv2:microVersion %s" % micro, text)
 
     def test_parameters_as_hosts_read_them(self):
         graph = Graph(bundle_file(self.prefix, "dsp.ttl"))
@@ -583,7 +584,7 @@ class ArdourVst3ScannerTest(WorkspaceTest):
         info.pop("sdk-version")
         self.assertEqual(info, {
             "uid": "ABCDEF019182FAEB4F524C44566E546C", "name": "Vantrel", "vendor": "Orlind LLC",
-            "category": "Fx|Dynamics", "version": "0.9.1", "url": "https://orlind.example",
+            "category": "Fx|Dynamics", "version": VERSION, "url": "https://orlind.example",
             "email": "support@orlind.example", "n_inputs": "2", "n_outputs": "2", "n_aux_inputs": "0",
             "n_aux_outputs": "0", "n_midi_inputs": "0", "n_midi_outputs": "0"})
 

@@ -1,9 +1,10 @@
 // The panel's compiled images, their lookup by file name, the design transform
-// and the chassis geometry tables.
+// and the chassis geometry tables, and the artwork generator's copy of them.
 
 #include "product/panel/ChassisGeometry.h"
 #include "product/panel/ChassisImage.h"
 #include "product/panel/DesignSpace.h"
+#include "product/panel/PanelLaws.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,14 @@ int pngColourType (const char* file, bool hiRes)
 TEST (ChassisImages, EveryImageExistsAtBothDensitiesWithItsSizeAndColourType)
 {
     EXPECT_EQ (std::size (kImages), 39u);
+
+    // The table holds exactly the images the build embeds (assets/panel-images.txt).
+    juce::StringArray tabled, embedded = vt::chassisImageFiles();
+    for (const auto& spec : kImages)
+        tabled.add (spec.file);
+    tabled.sort (false);
+    embedded.sort (false);
+    EXPECT_EQ (tabled, embedded);
 
     for (const auto& spec : kImages)
     {
@@ -160,6 +169,10 @@ TEST (ChassisGeometry, RatioButtonsAndToggleHitAreas)
     {
         const auto& button = vt::chassis::kRatioButtons[j];
         EXPECT_EQ (button.index, j);
+        // Each button's images are named after its label.
+        const auto stem = "ratio_" + juce::String (button.label).toLowerCase();
+        EXPECT_EQ (juce::String (button.offImage), stem + "_off.png");
+        EXPECT_EQ (juce::String (button.onImage), stem + "_on.png");
         const auto hit = button.hitArea();
         EXPECT_EQ (hit.x, 425.0f + 37.0f * static_cast<float> (j));
         EXPECT_EQ (hit.y, 277.0f);
@@ -175,4 +188,98 @@ TEST (ChassisGeometry, RatioButtonsAndToggleHitAreas)
     EXPECT_EQ (hit.width, 26.0f);
     EXPECT_EQ (hit.height, 26.0f);
     EXPECT_STREQ (vt::chassis::kToggles[0].paramId, "clean");
+}
+
+namespace
+{
+// What assets/generator/geometry.py prints: the numbers the artwork is drawn with.
+juce::var generatorGeometry()
+{
+    juce::ChildProcess python;
+    if (! python.start (juce::StringArray { "/usr/bin/python3", VANTREL_GENERATOR_DIR "/geometry.py" }, juce::ChildProcess::wantStdOut))
+        return {};
+    const auto output = python.readAllProcessOutput();
+    return python.getExitCode() == 0 ? juce::JSON::parse (output) : juce::var();
+}
+
+float number (const juce::var& v) { return static_cast<float> (static_cast<double> (v)); }
+
+void expectRect (const juce::var& generator, const vt::chassis::Rect& panel, const char* what)
+{
+    ASSERT_EQ (generator.size(), 4) << what;
+    EXPECT_EQ (number (generator[0]), panel.x) << what;
+    EXPECT_EQ (number (generator[1]), panel.y) << what;
+    EXPECT_EQ (number (generator[2]), panel.width) << what;
+    EXPECT_EQ (number (generator[3]), panel.height) << what;
+}
+} // namespace
+
+// The generator draws wells, shadows, print and scales where the panel places and
+// turns the images, with its own copy of the chassis numbers: every one must equal
+// the panel's, and its angle laws must give the panel's angles.
+TEST (ChassisGeometry, TheArtworkGeneratorUsesThePanelsNumbers)
+{
+    using namespace vt::chassis;
+    const auto g = generatorGeometry();
+    ASSERT_TRUE (g.isObject()) << "geometry.py printed no JSON";
+
+    EXPECT_EQ (number (g["size"][0]), kDesignWidth);
+    EXPECT_EQ (number (g["size"][1]), kDesignHeight);
+
+    ASSERT_EQ (g["knobs"].size(), static_cast<int> (std::size (kKnobs)));
+    for (int i = 0; i < g["knobs"].size(); ++i)
+    {
+        const auto& knob = g["knobs"][i];
+        const auto& spec = kKnobs[i];
+        EXPECT_EQ (knob["label"].toString(), spec.label) << i;
+        EXPECT_EQ ("knob_" + knob["family"].toString() + "_base.png", spec.baseImage) << spec.label;
+        EXPECT_EQ (number (knob["cx"]), spec.centreX) << spec.label;
+        EXPECT_EQ (number (knob["cy"]), spec.centreY) << spec.label;
+        EXPECT_EQ (number (knob["size"]), spec.size) << spec.label;
+        EXPECT_EQ (number (knob["spill"]), spec.spillSize) << spec.label;
+        EXPECT_EQ (number (knob["nominal"]), spec.nominal) << spec.label;
+    }
+
+    ASSERT_EQ (g["ratio_buttons"].size(), static_cast<int> (std::size (kRatioButtons)));
+    for (int j = 0; j < g["ratio_buttons"].size(); ++j)
+    {
+        const auto& button = g["ratio_buttons"][j];
+        const auto& spec = kRatioButtons[j];
+        EXPECT_EQ (button["label"].toString(), spec.label) << j;
+        expectRect (juce::Array<juce::var> { button["x"], button["y"], g["ratio_image"][0], g["ratio_image"][1] }, spec.imageRect, spec.label);
+        EXPECT_EQ (number (g["ratio_face"][0]), spec.hitArea().width);
+        EXPECT_EQ (number (g["ratio_face"][1]), spec.hitArea().height);
+    }
+
+    expectRect (g["toggle_image"], kToggles[0].imageRect, "toggle image");
+    expectRect (g["toggle_switch"], kToggles[0].switchRect, "toggle switch");
+    expectRect (g["lamp"], kLampRect, "lamp");
+    expectRect (g["meter"], kMeterRect, "meter");
+    EXPECT_EQ (number (g["pivot"][0]), kMeterPivotX);
+    EXPECT_EQ (number (g["pivot"][1]), kMeterPivotY);
+
+    EXPECT_EQ (number (g["readout_glyph_top"]), kReadoutGlyphTop);
+    EXPECT_EQ (number (g["readout_caption_top"]), kReadoutCaptionTop);
+    EXPECT_EQ (number (g["readout_pitch"]), kReadoutPitch);
+    EXPECT_EQ (number (g["glyph_cell"][0]), kGlyphCellWidth);
+    EXPECT_EQ (number (g["glyph_cell"][1]), kGlyphCellHeight);
+    EXPECT_EQ (g["glyph_chars"].toString(), kGlyphOrder);
+
+    // Each caption is drawn centred on the readout: at the centre less half its width.
+    ASSERT_EQ (g["captions"].size(), static_cast<int> (std::size (vt::kReadoutCaptions)));
+    for (int c = 0; c < g["captions"].size(); ++c)
+    {
+        const auto& caption = g["captions"][c];
+        const auto& spec = vt::kReadoutCaptions[c];
+        EXPECT_EQ (caption["file"].toString(), spec.image) << c;
+        EXPECT_EQ (caption["text"].toString(), spec.key) << c;
+        EXPECT_EQ (kReadoutCentreX - number (caption["width"]) / 2.0f, spec.x) << spec.key;
+    }
+
+    ASSERT_GT (g["knob_angles"].size(), 0);
+    for (const auto& sample : *g["knob_angles"].getArray())
+        EXPECT_NEAR (vt::pointerAngleDegrees (number (sample[0])), number (sample[1]), 1.0e-3f) << "knob at " << number (sample[0]);
+    ASSERT_GT (g["needle_angles"].size(), 0);
+    for (const auto& sample : *g["needle_angles"].getArray())
+        EXPECT_NEAR (vt::needleAngleDegrees (number (sample[0])), number (sample[1]), 1.0e-3f) << "needle at " << number (sample[0]) << " dB";
 }

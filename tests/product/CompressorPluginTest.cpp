@@ -111,7 +111,9 @@ TEST (CompressorPlugin, FreshStateTextAndRoundTrip)
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, static_cast<int> (blob.getSize()) - 9);
-    EXPECT_TRUE (text.startsWith (R"(<?xml version="1.0" encoding="UTF-8"?> <ZEPSTATE schema="1" engine="" version="0.9.1" width="750" height="440" program="0"><PARAMETERS><PARAM id="attack" value=")"))
+    // The saved version is the one the plug-in formats report to hosts.
+    EXPECT_TRUE (text.startsWith (R"(<?xml version="1.0" encoding="UTF-8"?> <ZEPSTATE schema="1" engine="" version=")" JucePlugin_VersionString
+                                  R"(" width="750" height="440" program="0"><PARAMETERS><PARAM id="attack" value=")"))
         << text;
     EXPECT_EQ (text.indexOf ("<PARAM "), text.indexOf ("<PARAMETERS>") + 12);
 

@@ -30,24 +30,13 @@ juce::Image renderPanel (float pixelScale)
     return panel->createComponentSnapshot (panel->getLocalBounds(), true, pixelScale);
 }
 
-const char* const kAllImages[] = {
-    "background.png", "knob_large_base.png", "knob_large_pointer.png", "knob_large_pointer_glow.png", "knob_large_sheen.png",
-    "knob_large_spill.png", "knob_small_base.png", "knob_small_pointer.png", "knob_small_pointer_glow.png", "knob_small_sheen.png",
-    "knob_small_spill.png", "knob_mix_base.png", "knob_mix_pointer.png", "knob_mix_pointer_glow.png", "knob_mix_sheen.png",
-    "knob_mix_spill.png", "meter_needle.png", "meter_glass.png", "ratio_4_off.png", "ratio_4_on.png", "ratio_8_off.png",
-    "ratio_8_on.png", "ratio_12_off.png", "ratio_12_on.png", "ratio_20_off.png", "ratio_20_on.png", "ratio_all_off.png",
-    "ratio_all_on.png", "toggle_clean_off.png", "toggle_clean_on.png", "lamp_dirty_on.png", "readout_glyphs.png",
-    "readout_key_gr_db.png", "readout_key_input.png", "readout_key_output.png", "readout_key_attack.png",
-    "readout_key_release.png", "readout_key_mix.png", "readout_key_bypass.png",
-};
-
 // Every image at 2x, background first on its own row, the rest flowing in rows.
 juce::Image contactSheet()
 {
     const int margin = 16, labelHeight = 14, sheetWidth = 1472;
     std::vector<std::pair<juce::String, juce::Image>> images;
-    for (const auto* name : kAllImages)
-        images.emplace_back (name, chassisImage (name, true));
+    for (const auto& name : chassisImageFiles())
+        images.emplace_back (name, chassisImage (name.toRawUTF8(), true));
 
     // Lay out once to find the height, then draw.
     auto layout = [&] (juce::Graphics* g)

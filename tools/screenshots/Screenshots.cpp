@@ -15,6 +15,7 @@
 
 #include "editor/Editor.h"
 #include "editor/PresetPicker.h"
+#include "product/ParameterIds.h"
 #include "product/panel/PanelProbe.h"
 #include "shell/Processor.h"
 
@@ -94,7 +95,7 @@ void bypass (zep::Processor& processor, zep::Editor& editor)
 
 const State kStates[] = {
     { "at rest", [] (zep::Processor&, zep::Editor&) {}, "editor" },
-    { "ALL pressed, clean on", [] (zep::Processor&, zep::Editor& e) { click (e, "ratio", 4); click (e, "clean"); }, "editor-all-clean" },
+    { "ALL pressed, clean on", [] (zep::Processor&, zep::Editor& e) { click (e, "ratio", client::kRatioAll); click (e, "clean"); }, "editor-all-clean" },
     { "INPUT dragged to +6.5 dB", dragInputToPlus6_5, "editor-input-drag" },
     { "10 dB of gain reduction", reduceBy10dB, "editor-gain-reduction" },
     { "bypass on", bypass, "editor-bypass" },
