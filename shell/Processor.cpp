@@ -4,6 +4,7 @@
 #include "shell/ParameterLayout.h"
 #include "shell/SavedState.h"
 #include "shell/StateBlob.h"
+#include "shell/StateFormat.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,7 @@ namespace zep
 {
 namespace
 {
-    const juce::Identifier kStateType { "ZEPSTATE" };
+    const juce::Identifier kStateType { kStateRootTag };
 
     float gainFromDecibels (float dB) noexcept
     {
@@ -99,7 +100,7 @@ Processor::Processor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       info (productInfo()),
       product (createProduct()),
-      parameters (*this, nullptr, "PARAMETERS", buildLayout()),
+      parameters (*this, nullptr, kParametersTag, buildLayout()),
       view (buildView()),
       inputTrimRaw (parameters.getRawParameterValue (ShellParamID::inputTrimDb)),
       outputTrimRaw (parameters.getRawParameterValue (ShellParamID::outputTrimDb)),
