@@ -1,31 +1,25 @@
 #include "tools/render/Options.h"
 
-#include <cerrno>
+#include "shell/NumberText.h"
+
 #include <cmath>
-#include <cstdlib>
 
 namespace vrender
 {
 
 bool parseNumber (const juce::String& text, double& value)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || trimmed != text)
+    // Plain decimal only: no white space, names (inf, nan) or other notations, and the
+    // number fills the text. A number a double cannot hold is refused, not rounded to
+    // infinity or zero.
+    if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
         return false;
 
-    // strtod also reads hexadecimal, "inf" and "nan"; a value here is plain decimal.
-    if (! trimmed.containsOnly ("0123456789+-.eE"))
+    const auto reading = zep::readNumber (text);
+    if (! reading.found || reading.length != text.length() || reading.outOfRange)
         return false;
 
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod (utf8.c_str(), &end);
-
-    if (end != utf8.c_str() + utf8.size() || errno == ERANGE || ! std::isfinite (parsed))
-        return false;
-
-    value = parsed;
+    value = reading.value;
     return true;
 }
 
@@ -66,7 +60,7 @@ namespace
         if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 6)
             return false;
 
-        number = text.getIntValue();
+        number = zep::readInteger (text);
         return number >= low && number <= high;
     }
 

@@ -6,6 +6,7 @@
 #include "tools/render/StateFiles.h"
 
 #include "product/CompressorProduct.h"
+#include "shell/NumberText.h"
 #include "shell/Processor.h"
 
 #include <algorithm>
@@ -139,7 +140,7 @@ RenderResult renderJob (const RenderJob& job, const Settings& settings, const Pr
 
     if (! (sampleRate >= 1000.0 && sampleRate <= 1.0e6))
         return fail (Status::io ("input '" + job.input.getFullPathName() + "' has an unusable sample rate ("
-                                 + juce::String (sampleRate) + " Hz)"));
+                                 + zep::formatGeneral (sampleRate) + " Hz)"));
 
     // The processor as a host sets it up: layout, then settings, then prepare.
     zep::Processor processor;
@@ -257,7 +258,7 @@ RenderResult renderJob (const RenderJob& job, const Settings& settings, const Pr
     {
         plotFile.emplace (job.plot);
         const PlotCaption caption { "Vantrel: " + settings.description + (report.bypassed ? " (bypassed)" : ""),
-                                    job.input.getFileName() + "  " + juce::String (sampleRate, 0) + " Hz " + channelName (channels) };
+                                    job.input.getFileName() + "  " + zep::formatGeneral (sampleRate) + " Hz " + channelName (channels) };
 
         const std::scoped_lock lock (plotLock);
         if (auto written = writePng (drawLevelPlot (analysis, caption), *plotFile); ! written.ok())
