@@ -126,9 +126,20 @@ juce::String formatStateNumber (double value)
     return shorten (toChars (value, std::chars_format::fixed, decimals));
 }
 
+juce::String formatGeneral (double value, int significantDigits)
+{
+    if (! std::isfinite (value))
+        return nonFiniteText (value);
+
+    return toChars (value, std::chars_format::general, std::clamp (significantDigits, 1, 100));
+}
+
 NumberReading readNumber (const juce::String& text, bool allowExponent)
 {
-    const char* p = text.toRawUTF8();
+    const char* const start = text.toRawUTF8();
+    const char* p = start;
+    // Every character a reading takes is ASCII, so bytes and characters count alike.
+    auto lengthTo = [start] (const char* end) { return static_cast<int> (end - start); };
 
     while (isSpace (*p))
         ++p;
@@ -140,10 +151,11 @@ NumberReading readNumber (const juce::String& text, bool allowExponent)
     const double sign = negative ? -1.0 : 1.0;
 
     if (startsWithWord (p, "nan"))
-        return { std::numeric_limits<double>::quiet_NaN(), true, true };
+        return { std::numeric_limits<double>::quiet_NaN(), true, true, false, lengthTo (p + 3) };
 
     if (startsWithWord (p, "inf"))
-        return { sign * std::numeric_limits<double>::infinity(), true, true };
+        return { sign * std::numeric_limits<double>::infinity(), true, true, false,
+                 lengthTo (p + (startsWithWord (p, "infinity") ? 8 : 3)) };
 
     // Significant digits, and the power of ten that scales them.
     std::string digits;
@@ -189,19 +201,23 @@ NumberReading readNumber (const juce::String& text, bool allowExponent)
             written = std::min (written * 10 + (*q - '0'), kExponentLimit * 10);
 
         exponent += negativeExponent ? -written : written;
+        if (isDigit (p[1]) || ((p[1] == '+' || p[1] == '-') && isDigit (p[2])))
+            p = q;
     }
 
+    const int length = lengthTo (p);
+
     if (digits.empty())
-        return { sign * 0.0, false, true };
+        return { sign * 0.0, false, true, false, length };
 
     // The number is 0.d1d2... times 10^(exponent + number of digits).
     const long long magnitude = exponent + static_cast<long long> (digits.size());
 
     if (magnitude > kExponentLimit)
-        return { sign * std::numeric_limits<double>::infinity(), false, true };
+        return { sign * std::numeric_limits<double>::infinity(), false, true, true, length };
 
     if (magnitude < -kExponentLimit)
-        return { sign * 0.0, false, true };
+        return { sign * 0.0, false, true, true, length };
 
     const std::string normalised = digits + "e" + std::to_string (exponent);
     double value = 0.0;
@@ -210,7 +226,16 @@ NumberReading readNumber (const juce::String& text, bool allowExponent)
     if (result.ec == std::errc::result_out_of_range)
         value = magnitude > 0 ? std::numeric_limits<double>::infinity() : 0.0;
 
-    return { sign * value, false, true };
+    const bool outOfRange = std::isinf (value) || value < std::numeric_limits<double>::min();
+    return { sign * value, false, true, outOfRange, length };
+}
+
+NumberReading readStateNumber (const juce::String& text)
+{
+    if (! text.containsChar ('.') && text.indexOfChar (',') == text.lastIndexOfChar (','))
+        return readNumber (text.replaceCharacter (',', '.'));
+
+    return readNumber (text);
 }
 
 int readInteger (const juce::String& text)

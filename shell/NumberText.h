@@ -20,6 +20,12 @@ juce::String formatFixed (double value, int decimals);
     Non-finite values give "nan", "inf" and "-inf". */
 juce::String formatStateNumber (double value);
 
+/** `value` with at most `significantDigits` significant digits, as printf's "%g"
+    writes it in the C locale ("48000", "22050.5", "1e+06"): the form the
+    framework gives a double written without a number of decimals, in the classic
+    locale. Non-finite values give "nan", "inf", "-inf". */
+juce::String formatGeneral (double value, int significantDigits = 6);
+
 /** What readNumber found. */
 struct NumberReading
 {
@@ -33,6 +39,14 @@ struct NumberReading
 
     /** True when a number (or a name) was found at the start. */
     bool found = false;
+
+    /** True for a number with a digit other than 0 that a double holds only as
+        ±infinity, 0 or a subnormal value: too large or too small for a normal double. */
+    bool outOfRange = false;
+
+    /** How many characters the reading took, leading white space included; 0 when
+        nothing was found. An exponent marker without digits ("2e") is not taken. */
+    int length = 0;
 };
 
 /** Reads a decimal number from the start of `text`, after leading white space:
@@ -40,6 +54,11 @@ struct NumberReading
     `allowExponent` is set, an optional exponent ("e", sign, digits) of any
     length. Reading stops at the first character that does not fit. */
 NumberReading readNumber (const juce::String& text, bool allowExponent = true);
+
+/** Reads a number as a saved state holds it: as readNumber, except that a text with
+    a single "," and no "." reads the comma as the decimal point ("0,4"), as a
+    comma-decimal locale once wrote it. */
+NumberReading readStateNumber (const juce::String& text);
 
 /** Reads a whole number from the start of `text` as the framework's integer
     reader does (white space, an optional "-", digits; nothing readable gives 0),

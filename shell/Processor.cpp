@@ -4,6 +4,7 @@
 #include "shell/ParameterLayout.h"
 #include "shell/SavedState.h"
 #include "shell/StateBlob.h"
+#include "shell/StateFormat.h"
 
 #include <cmath>
 #include <cstring>
@@ -13,7 +14,7 @@ namespace zep
 {
 namespace
 {
-    const juce::Identifier kStateType { "ZEPSTATE" };
+    const juce::Identifier kStateType { kStateRootTag };
 
     float gainFromDecibels (float dB) noexcept
     {
@@ -101,7 +102,7 @@ Processor::Processor (std::unique_ptr<Product> productToHost)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       info (productInfo()),
       product (std::move (productToHost)),
-      parameters (*this, nullptr, "PARAMETERS", buildLayout()),
+      parameters (*this, nullptr, kParametersTag, buildLayout()),
       view (buildView()),
       inputTrimRaw (parameters.getRawParameterValue (ShellParamID::inputTrimDb)),
       outputTrimRaw (parameters.getRawParameterValue (ShellParamID::outputTrimDb)),

@@ -1,6 +1,7 @@
 #include "shell/SavedState.h"
 
 #include "shell/NumberText.h"
+#include "shell/StateFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace zep
 {
 namespace
 {
-    const juce::Identifier kParamType { "PARAM" };
+    const juce::Identifier kParamType { kParameterTag };
     const juce::Identifier kId { "id" };
     const juce::Identifier kValue { "value" };
 
@@ -25,12 +26,7 @@ namespace
             return number;
         }
 
-        auto text = saved.toString();
-
-        if (! text.containsChar ('.') && text.indexOfChar (',') == text.lastIndexOfChar (','))
-            text = text.replaceCharacter (',', '.');
-
-        const auto reading = readNumber (text);
+        const auto reading = readStateNumber (saved.toString());
         usable = ! reading.namesNonFinite;
         return reading.value;
     }

@@ -1,15 +1,12 @@
 #include "shell/StateBlob.h"
 
+#include "shell/StateFormat.h"
 #include "shell/StateTextCheck.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace zep
 {
-namespace
-{
-    constexpr juce::uint32 kMagic = 0x21324356; // "VC2!" stored little-endian
-} // namespace
 
 void writeStateBlob (const juce::XmlElement& element, juce::MemoryBlock& destination)
 {
@@ -24,7 +21,7 @@ std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInByt
 
     const auto* bytes = static_cast<const char*> (data);
 
-    if (juce::ByteOrder::littleEndianInt (bytes) != kMagic)
+    if (juce::ByteOrder::littleEndianInt (bytes) != kStateMagicNumber)
         return nullptr;
 
     const auto storedLength = static_cast<int> (juce::ByteOrder::littleEndianInt (bytes + 4));

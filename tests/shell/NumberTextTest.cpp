@@ -41,6 +41,15 @@ TEST (NumberText, StateNotationEqualsTheFrameworksInTheClassicLocale)
     EXPECT_EQ (zep::formatStateNumber (-inf), "-inf");
 }
 
+TEST (NumberText, GeneralNotationEqualsTheFrameworksInTheClassicLocale)
+{
+    for (double v : { 0.0, 48000.0, 44100.0, 22050.5, 1.0e6, 1234567.0, -40.0, -12.5, 0.35, 1.0e-5, 123456.5 })
+        EXPECT_EQ (zep::formatGeneral (v), juce::String (v)) << v;
+
+    EXPECT_EQ (zep::formatGeneral (0.123456789, 3), "0.123");
+    EXPECT_EQ (zep::formatGeneral (-inf), "-inf");
+}
+
 TEST (NumberText, FixedDecimals)
 {
     EXPECT_EQ (zep::formatFixed (-3.5, 1), "-3.5");
@@ -98,6 +107,40 @@ TEST (NumberText, ReadsNumbersNamesAndNothing)
     }
 
     EXPECT_EQ (zep::readNumber ("1e5", false).value, 1.0) << "exponent not allowed";
+}
+
+TEST (NumberText, ReadingsSayHowMuchTheyTookAndWhetherADoubleHoldsTheNumber)
+{
+    struct Case
+    {
+        const char* text;
+        int length;
+        bool outOfRange;
+    };
+    const Case cases[] = {
+        { "0.4", 3, false },      { "  -3.5dB", 6, false }, { "2e", 1, false },      { "2e+", 1, false },
+        { "2e+5x", 4, false },    { "5.e3", 4, false },     { "0e-400", 6, false },  { "1e308", 5, false },
+        { "1e309", 5, true },     { "1e-400", 6, true },    { "1e-310", 6, true },   { "-1e-400", 7, true },
+        { "nan", 3, false },      { "-Infinity", 9, false }, { "infx", 3, false },   { "abc", 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto reading = zep::readNumber (c.text);
+        EXPECT_EQ (reading.length, c.length) << c.text;
+        EXPECT_EQ (reading.outOfRange, c.outOfRange) << c.text;
+    }
+
+    EXPECT_EQ (zep::readNumber ("1e5", false).length, 1) << "exponent not allowed";
+}
+
+TEST (NumberText, StateNumbersTakeALoneCommaAsTheDecimalPoint)
+{
+    const std::pair<const char*, double> cases[] = { { "0,4", 0.4 }, { "-6,5", -6.5 }, { "1,5e1", 15.0 },
+                                                     { "1.000,5", 1.0 }, { "1,000,5", 1.0 }, { "0.4", 0.4 } };
+    for (const auto& [text, expected] : cases)
+        EXPECT_DOUBLE_EQ (zep::readStateNumber (text).value, expected) << text;
+    EXPECT_EQ (zep::readStateNumber ("0,4").length, 3);
 }
 
 TEST (NumberText, ReadsExactlyWhatTheCLibraryReads)

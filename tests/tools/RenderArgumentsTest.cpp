@@ -203,7 +203,9 @@ TEST (RenderArguments, ReadsPlainDecimalNumbersOnly)
         EXPECT_DOUBLE_EQ (value, expected) << text;
     }
 
-    for (const char* text : { "", " 3", "3 ", "3x", "0x3", "nan", "inf", "1e999", "fast", "1e3899998092651367" })
+    // Also refused: a number a double holds only as 0 or a subnormal value, and text after the number.
+    for (const char* text : { "", " 3", "3 ", "3x", "0x3", "nan", "inf", "1e999", "fast", "1e3899998092651367", "1e-400", "1e-310",
+                              "2e", "2e+", "1-2", "1.2.3", "+-1", "3,5" })
     {
         double value = 0.0;
         EXPECT_FALSE (vrender::parseNumber (text, value)) << text;

@@ -1,12 +1,14 @@
 // Saved states on disk: the readable XML document and the host's blob, both read
 // back to the same render; a bare parameter document; hand-written documents with
-// mistakes; and messages that speak of Vantrel state files.
+// mistakes; values read exactly as the plug-in restores them; and messages that
+// speak of Vantrel state files.
 
 #include "RenderTestSupport.h"
 
 #include "tools/render/StateFiles.h"
 
 #include "shell/Processor.h"
+#include "shell/StateBlob.h"
 
 using namespace rendertest;
 
@@ -145,4 +147,63 @@ TEST_F (StateFilesTest, OutOfRangeValuesAreNamedWithTheStoredFormAndTheResavedSt
     for (const auto* expected : { R"(<PARAM id="fetInput" value="7.499998"/>)", R"(<PARAM id="ratio" value="4.0"/>)",
                                   R"(<PARAM id="mix" value="1.0"/>)", R"(<PARAM id="release" value="6.0"/>)" })
         EXPECT_TRUE (saved.contains (expected)) << expected << "\n" << saved;
+}
+
+TEST_F (StateFilesTest, ReadsEveryValueAsTheProcessorRestoresIt)
+{
+    // Values the plug-in restores from a state: a comma-decimal locale's "0,4", an
+    // exponent, a number beyond every range, and the names of non-finite values. The
+    // renderer takes each, renders, and saves the very state the plug-in holds after
+    // restoring the same document itself.
+    struct Case
+    {
+        const char* value;
+        const char* warned; // nullptr: no warning
+    };
+    const Case cases[] = {
+        { "0,4", nullptr },
+        { " 4e-1 ", nullptr },
+        { "-0,25", "is out of range and is read as 0 %" },
+        { "1e999", "is out of range and is read as 100 %" },
+        { "nan", "is not a finite number and is read as the default, 100 %" },
+        { "-Infinity", "is not a finite number and is read as the default, 100 %" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto document = juce::String (R"(<ZEPSTATE><PARAMETERS><PARAM id="mix" value=")") + c.value
+                              + R"("/><PARAM id="fetInput" value="6,5"/></PARAMETERS></ZEPSTATE>)";
+        file ("hand.xml").replaceWithText (document);
+
+        const auto result = render ({ path ("in.wav"), path ("out.wav"), "--state", path ("hand.xml"), "--save-state",
+                                      path ("saved.xml"), "-q" });
+        ASSERT_TRUE (result.status.ok()) << c.value << ": " << result.status.message;
+        const auto warnings = result.warnings.joinIntoString ("\n");
+        if (c.warned == nullptr)
+            EXPECT_TRUE (warnings.isEmpty()) << c.value << ": " << warnings;
+        else
+            EXPECT_TRUE (warnings.contains (juce::String ("value ") + juce::String (c.value).trim() + " of 'mix' " + c.warned))
+                << c.value << ": " << warnings;
+
+        zep::Processor plugin;
+        juce::MemoryBlock blob;
+        zep::writeStateBlob (*juce::parseXML (document), blob);
+        plugin.setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
+        plugin.getStateInformation (blob);
+        const auto restored = zep::readStateBlob (blob.getData(), static_cast<int> (blob.getSize()));
+        const auto saved = juce::parseXML (file ("saved.xml"));
+        ASSERT_NE (restored, nullptr);
+        ASSERT_NE (saved, nullptr) << c.value;
+        EXPECT_TRUE (saved->isEquivalentTo (restored.get(), false)) << c.value << "\n" << saved->toString() << "\n" << restored->toString();
+    }
+
+    // Text around a number, or no number at all, is still refused: the plug-in would read it as another value.
+    for (const char* value : { "0.4x", "0,4,5", "2e", "fast" })
+    {
+        file ("hand.xml").replaceWithText (juce::String (R"(<PARAMETERS><PARAM id="mix" value=")") + value + R"("/></PARAMETERS>)");
+        juce::StringArray warnings;
+        const auto status = read (file ("hand.xml"), warnings);
+        EXPECT_EQ (status.exitCode, vrender::kExitIo) << value;
+        EXPECT_TRUE (status.message.contains ("is not a number")) << value << ": " << status.message;
+    }
 }

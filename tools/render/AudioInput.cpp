@@ -5,6 +5,8 @@
 #include "tools/render/Mp3Padding.h"
 #include "tools/render/PcmHeader.h"
 
+#include "shell/NumberText.h"
+
 namespace vrender
 {
 namespace
@@ -13,7 +15,7 @@ namespace
 
     juce::String seconds (juce::int64 samples, double rate)
     {
-        return juce::String (rate > 0.0 ? static_cast<double> (samples) / rate : 0.0, 3) + " s";
+        return zep::formatFixed (rate > 0.0 ? static_cast<double> (samples) / rate : 0.0, 3) + " s";
     }
 
     juce::String sampleFormat (const juce::AudioFormatReader& reader, int storedBits)
@@ -201,7 +203,7 @@ namespace
         if (r.numChannels == 0)
             return Status::io ("declares no channels");
         if (! (r.sampleRate >= 1.0 && r.sampleRate <= 10.0e6))
-            return Status::io ("declares a sample rate of " + juce::String (r.sampleRate) + " Hz");
+            return Status::io ("declares a sample rate of " + zep::formatGeneral (r.sampleRate) + " Hz");
         if (r.lengthInSamples < 0)
             return Status::io ("declares a negative length");
         return Status::success();

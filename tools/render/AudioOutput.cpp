@@ -1,5 +1,7 @@
 #include "tools/render/AudioOutput.h"
 
+#include "shell/NumberText.h"
+
 #include <cstring>
 
 namespace vrender
@@ -127,7 +129,7 @@ std::unique_ptr<juce::AudioFormatWriter> createAudioWriter (const PendingFile& f
     if (writer == nullptr)
     {
         status = Status::io ("cannot write '" + file.target().getFullPathName() + "' as " + fileTypeName (type) + ", "
-                             + sampleFormatName (type, bits, oggQuality) + " at " + juce::String (sampleRate, 0) + " Hz");
+                             + sampleFormatName (type, bits, oggQuality) + " at " + zep::formatGeneral (sampleRate) + " Hz");
         return {};
     }
 

@@ -1,5 +1,7 @@
 #include "tools/render/Chart.h"
 
+#include "shell/NumberText.h"
+
 #include <cmath>
 
 namespace vrender::chart
@@ -25,7 +27,7 @@ double niceStep (double range, double ticks)
 juce::String tickLabel (double value, double step)
 {
     const int decimals = step >= 1.0 ? 0 : static_cast<int> (std::ceil (-std::log10 (step) - 1.0e-9));
-    const auto text = juce::String (value, decimals);
+    const auto text = decimals > 0 ? zep::formatFixed (value, decimals) : zep::formatGeneral (value);
     return text == "-0" ? juce::String ("0") : text;
 }
 

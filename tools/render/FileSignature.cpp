@@ -1,5 +1,7 @@
 #include "tools/render/FileSignature.h"
 
+#include "shell/StateFormat.h"
+
 #include <cstring>
 
 namespace vrender
@@ -133,7 +135,7 @@ namespace
             return { ContentType::other, "a PDF document" };
         if (b.has (0, "PK\x03\x04"))
             return { ContentType::other, "a ZIP archive" };
-        if (b.has (0, "VC2!"))
+        if (b.has (0, zep::kStateMagic))
             return { ContentType::other, "a Vantrel state file (give it with --state)" };
         if (isAdtsFrame (b))
             return { ContentType::other, "AAC audio in ADTS frames (not supported)" };

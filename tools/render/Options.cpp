@@ -1,31 +1,25 @@
 #include "tools/render/Options.h"
 
-#include <cerrno>
+#include "shell/NumberText.h"
+
 #include <cmath>
-#include <cstdlib>
 
 namespace vrender
 {
 
 bool parseNumber (const juce::String& text, double& value)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || trimmed != text)
+    // Plain decimal only: no white space, names (inf, nan) or other notations, and the
+    // number fills the text. A number a double cannot hold is refused, not rounded to
+    // infinity or zero.
+    if (text.isEmpty() || ! text.containsOnly ("0123456789+-.eE"))
         return false;
 
-    // strtod also reads hexadecimal, "inf" and "nan"; a value here is plain decimal.
-    if (! trimmed.containsOnly ("0123456789+-.eE"))
+    const auto reading = zep::readNumber (text);
+    if (! reading.found || reading.length != text.length() || reading.outOfRange)
         return false;
 
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    errno = 0;
-    const double parsed = std::strtod (utf8.c_str(), &end);
-
-    if (end != utf8.c_str() + utf8.size() || errno == ERANGE || ! std::isfinite (parsed))
-        return false;
-
-    value = parsed;
+    value = reading.value;
     return true;
 }
 
@@ -66,7 +60,7 @@ namespace
         if (text.isEmpty() || ! text.containsOnly ("0123456789") || text.length() > 6)
             return false;
 
-        number = text.getIntValue();
+        number = zep::readInteger (text);
         return number >= low && number <= high;
     }
 
@@ -255,6 +249,239 @@ namespace
             return Status::usage ("--step-levels needs --step FILE.png");
         return Status::success();
     }
+
+    // What the walk over the command line has gathered so far.
+    struct ParseState
+    {
+        Options& options;
+        Given given;
+        Command listCommand = Command::render; // --list-presets or --list-params, when given
+        juce::String listOption;
+    };
+
+    // One option as given: its long name (whichever spelling was typed) and its value.
+    struct Argument
+    {
+        juce::String option;
+        juce::String value;
+
+        Status invalid (const juce::String& why) const { return Status::usage (option + " " + value + ": " + why); }
+    };
+
+    // Where an option's lines go in --help.
+    enum class Section
+    {
+        settings,
+        rendering,
+        batches,
+        pictures,
+        general,
+    };
+
+    struct OptionRow
+    {
+        const char* name;      // the long name
+        const char* shortName; // the short spelling, or nullptr
+        const char* argument;  // what --help calls the value; nullptr for a switch
+        Section section;
+        const char* help;      // the --help lines, '\n' between them; nullptr when a heading or the usage lines tell of it
+        bool repeatable;       // may be given more than once
+        bool fitsAListing;     // may go with --list-presets or --list-params
+        Status (*apply) (ParseState&, const Argument&); // nullptr for --help, which is looked for before the walk
+    };
+
+    Status setFile (juce::File& file, const Argument& given)
+    {
+        file = fileFromArgument (given.value);
+        return Status::success();
+    }
+
+    Status setList (ParseState& state, const Argument& given, Command command)
+    {
+        if (state.listCommand != Command::render && state.listOption != given.option)
+            return Status::usage (state.listOption + " and " + given.option + " cannot be combined");
+
+        state.listCommand = command;
+        state.listOption = given.option;
+        return Status::success();
+    }
+
+    // The options in the order --help lists them.
+    const OptionRow kOptionRows[] = {
+        { "--state", nullptr, "FILE", Section::settings, "load a saved state: a host's state, or a .xml state document", false, false,
+          [] (ParseState& s, const Argument& a) { return setFile (s.options.stateIn, a); } },
+        { "--preset", nullptr, "NAME|INDEX", Section::settings,
+          "start from a factory program, by exact name or index (--list-presets)", false, false,
+          [] (ParseState& s, const Argument& a)
+          {
+              s.options.preset = a.value;
+              return Status::success();
+          } },
+        { "--set", nullptr, "ID=VALUE", Section::settings,
+          "set a parameter as the plug-in writes it: attack=5, fetInput=-6dB,\n"
+          "mix=40%, ratio=ALL, clean=on (--list-params); repeatable",
+          true, false,
+          [] (ParseState& s, const Argument& a)
+          {
+              ParameterSetting setting;
+              auto status = parseSetting (a.value, setting);
+              if (status.ok())
+                  s.options.settings.push_back (setting);
+              return status;
+          } },
+        { "--at", nullptr, "TIME:ID=VALUE", Section::settings,
+          "set a parameter from TIME on, as host automation would: TIME in\n"
+          "seconds (2.5 or 2.5s) or as a sample index (120000smp); the\n"
+          "block is split there, so the change lands on that very sample;\n"
+          "repeatable, changes at one time apply in the order given",
+          true, false,
+          [] (ParseState& s, const Argument& a)
+          {
+              TimedSetting timed;
+              auto status = parseTimedSetting (a.value, timed);
+              if (status.ok())
+                  s.options.timedSettings.push_back (timed);
+              return status;
+          } },
+        { "--save-state", nullptr, "FILE", Section::settings,
+          "write the settings used (before any --at): FILE.xml as a readable\n"
+          "state document, any other name as the host's state",
+          false, false, [] (ParseState& s, const Argument& a) { return setFile (s.options.stateOut, a); } },
+
+        { "--block", nullptr, "N", Section::rendering, "processing block size, 1..65536 (default 512)", false, false,
+          [] (ParseState& s, const Argument& a)
+          {
+              if (! parseWholeNumber (a.value, 1, kMaxBlockSize, s.options.blockSize))
+                  return a.invalid ("must be a whole number from 1 to " + juce::String (kMaxBlockSize));
+              return Status::success();
+          } },
+        { "--bits", nullptr, "16|24|32f", Section::rendering, "sample format (default: 32f for WAV, 24 for AIFF and FLAC)", false, false,
+          [] (ParseState& s, const Argument& a)
+          {
+              if (! parseSampleFormat (a.value, s.options.sampleFormat))
+                  return a.invalid ("must be 16, 24 or 32f");
+              return Status::success();
+          } },
+        { "--quality", nullptr, "0..10", Section::rendering, "Ogg Vorbis quality (default 8)", false, false,
+          [] (ParseState& s, const Argument& a)
+          {
+              if (! parseWholeNumber (a.value, 0, 10, s.options.oggQuality))
+                  return a.invalid ("the Ogg Vorbis quality is a whole number from 0 to 10");
+              return Status::success();
+          } },
+        { "--plot", nullptr, "FILE.png", Section::rendering, "draw input level, output level and gain reduction over time", false, false,
+          [] (ParseState& s, const Argument& a) { return setFile (s.options.plot, a); } },
+
+        { "--output-dir", "-o", "FOLDER", Section::batches, nullptr, false, false,
+          [] (ParseState& s, const Argument& a) { return setFile (s.options.outputDir, a); } },
+        { "--format", nullptr, "wav|aiff|flac|ogg", Section::batches, "one type for every result (default: each input's type)", false, false,
+          [] (ParseState& s, const Argument& a)
+          {
+              s.options.format = fileTypeNamed (a.value);
+              if (s.options.format == FileType::unknown)
+                  return a.invalid ("must be wav, aiff, flac or ogg");
+              return Status::success();
+          } },
+        { "--jobs", "-j", "N", Section::batches, "files rendered at once (default: one per processor core)", false, false,
+          [] (ParseState& s, const Argument& a)
+          {
+              if (! parseWholeNumber (a.value, 1, kMaxJobs, s.options.jobs))
+                  return a.invalid ("must be a whole number from 1 to " + juce::String (kMaxJobs));
+              return Status::success();
+          } },
+        { "--plots", nullptr, nullptr, Section::batches, "write NAME.png with the level plot beside each result", false, false,
+          [] (ParseState& s, const Argument&)
+          {
+              s.options.plots = true;
+              return Status::success();
+          } },
+
+        { "--curve", nullptr, "FILE.png", Section::pictures,
+          "the static curve, output level over input level, measured\n"
+          "with steady 1 kHz tones, and the gain reduction (down to\n"
+          "42 dB on every chart, so that charts compare by eye)",
+          false, false, [] (ParseState& s, const Argument& a) { return setFile (s.options.curve, a); } },
+        { "--curve-compare", nullptr, "WHAT", Section::pictures,
+          "several curves on one chart: 'ratio' (every ratio), any\n"
+          "parameter's values 'ID=V1,V2,...', 'presets' or 'presets=A,B'",
+          false, false, [] (ParseState& s, const Argument& a) { return parseCompare (a.value, s.options.compare); } },
+        { "--step", nullptr, "FILE.png", Section::pictures,
+          "gain reduction over time for a level step up and back down,\n"
+          "after a short and after a long burst (attack and release)",
+          false, false, [] (ParseState& s, const Argument& a) { return setFile (s.options.step, a); } },
+        { "--step-levels", nullptr, "L,H", Section::pictures, "the step's levels in dBFS (default -40,-10)", false, false,
+          [] (ParseState& s, const Argument& a)
+          {
+              if (! parseStepLevels (a.value, s.options.stepLowDb, s.options.stepHighDb))
+                  return a.invalid ("expected LOW,HIGH in dBFS, LOW below HIGH, e.g. -40,-10");
+              return Status::success();
+          } },
+
+        { "--quiet", "-q", nullptr, Section::general, "no progress bar and no summary (warnings and errors still show)", false, true,
+          [] (ParseState& s, const Argument&)
+          {
+              s.options.quiet = true;
+              return Status::success();
+          } },
+        { "--list-presets", nullptr, nullptr, Section::general, nullptr, false, true,
+          [] (ParseState& s, const Argument& a) { return setList (s, a, Command::listPresets); } },
+        { "--list-params", nullptr, nullptr, Section::general, nullptr, false, true,
+          [] (ParseState& s, const Argument& a) { return setList (s, a, Command::listParams); } },
+        { "--help", "-h", nullptr, Section::general, nullptr, false, true, nullptr },
+    };
+
+    const OptionRow* findOption (const juce::String& name)
+    {
+        for (const auto& row : kOptionRows)
+            if (name == row.name || (row.shortName != nullptr && name == row.shortName))
+                return &row;
+        return nullptr;
+    }
+
+    bool asksForHelp (const juce::String& argument)
+    {
+        const auto* row = findOption (argument);
+        return row != nullptr && row->apply == nullptr;
+    }
+
+    struct SectionText
+    {
+        Section section;
+        const char* heading; // with its lines of text, if any
+    };
+
+    const SectionText kSections[] = {
+        { Section::settings, "Settings (applied in this order: --state, --preset, then each --set as given):\n" },
+        { Section::rendering, "Rendering:\n" },
+        { Section::batches, "Batches (-o FOLDER, also --output-dir):\n"
+                            "  Each input file's result goes to FOLDER under its own name; a folder's audio files\n"
+                            "  (searched through its subfolders) go to FOLDER under their names within it.\n"
+                            "  A file that cannot be rendered is reported and skipped; the others are rendered.\n"
+                            "  When FOLDER lies inside an input folder, the files already in FOLDER are earlier\n"
+                            "  results: they are skipped, and the summary says how many.\n" },
+        { Section::pictures, "Pictures of the compressor at the settings given (PNG):\n" },
+        { Section::general, "" },
+    };
+
+    // "  --jobs N, -j N", then the help from column 23 (two spaces after a longer name).
+    juce::String helpLines (const OptionRow& row)
+    {
+        constexpr int helpColumn = 23;
+        const auto withArgument = [&row] (const char* name)
+        { return juce::String (name) + (row.argument != nullptr ? juce::String (" ") + row.argument : juce::String()); };
+
+        auto names = "  " + withArgument (row.name);
+        if (row.shortName != nullptr)
+            names << ", " << withArgument (row.shortName);
+
+        const auto indent = juce::String::repeatedString (" ", helpColumn);
+        juce::StringArray lines;
+        lines.addTokens (row.help, "\n", "");
+
+        juce::String text = names.length() < helpColumn ? names.paddedRight (' ', helpColumn) : names + "  ";
+        text << lines.joinIntoString ("\n" + indent) << "\n";
+        return text;
+    }
 } // namespace
 
 ParseResult parseArguments (const juce::StringArray& arguments)
@@ -262,9 +489,7 @@ ParseResult parseArguments (const juce::StringArray& arguments)
     ParseResult result;
     auto& options = result.options;
     juce::StringArray positional;
-    Given given;
-    Command listCommand = Command::render;
-    juce::String listOption;
+    ParseState state { options, {}, Command::render, {} };
 
     auto fail = [&result] (Status status)
     {
@@ -277,7 +502,7 @@ ParseResult parseArguments (const juce::StringArray& arguments)
     {
         if (argument == "--")
             break;
-        if (argument == "--help" || argument == "-h")
+        if (asksForHelp (argument))
         {
             options.command = Command::help;
             return result;
@@ -313,137 +538,48 @@ ParseResult parseArguments (const juce::StringArray& arguments)
             hasInlineValue = true;
         }
 
-        // Short spellings stand for their long names.
-        if (name == "-q")
-            name = "--quiet";
-        else if (name == "-o")
-            name = "--output-dir";
-        else if (name == "-j")
-            name = "--jobs";
-
-        auto isFlag = [&] (const char* flag) { return name == flag; };
-
-        const bool isSwitch = isFlag ("--list-presets") || isFlag ("--list-params") || isFlag ("--quiet") || isFlag ("--plots");
-
-        if (isSwitch && hasInlineValue)
-            return fail (Status::usage (name + " takes no value"));
-
-        if (isFlag ("--list-presets") || isFlag ("--list-params"))
-        {
-            if (listCommand != Command::render && listOption != name)
-                return fail (Status::usage (listOption + " and " + name + " cannot be combined"));
-
-            listCommand = isFlag ("--list-presets") ? Command::listPresets : Command::listParams;
-            listOption = name;
-            continue;
-        }
-
-        if (isFlag ("--quiet"))
-        {
-            options.quiet = true;
-            continue;
-        }
-
-        if (isFlag ("--plots"))
-        {
-            options.plots = true;
-            given.options.add (name);
-            continue;
-        }
-
-        static const juce::StringArray valueOptions { "--preset", "--set", "--at", "--state", "--save-state", "--block", "--bits",
-                                                      "--plot", "--output-dir", "--format", "--quality", "--jobs",
-                                                      "--curve", "--curve-compare", "--step", "--step-levels" };
-
-        if (! valueOptions.contains (name))
+        // --help with a value ("--help=x") is no request for help, and no option either.
+        const auto* row = findOption (name);
+        if (row == nullptr || row->apply == nullptr)
             return fail (Status::usage ("unknown option '" + argument.upToFirstOccurrenceOf ("=", false, false) + "' (see --help)"));
 
-        juce::String value;
-        if (hasInlineValue)
-            value = inlineValue;
-        else if (i + 1 < arguments.size())
-            value = arguments[++i];
+        Argument given { row->name, {} };
+
+        if (row->argument == nullptr)
+        {
+            if (hasInlineValue)
+                return fail (Status::usage (given.option + " takes no value"));
+        }
         else
-            return fail (Status::usage (name + " needs a value"));
+        {
+            if (hasInlineValue)
+                given.value = inlineValue;
+            else if (i + 1 < arguments.size())
+                given.value = arguments[++i];
+            else
+                return fail (Status::usage (given.option + " needs a value"));
 
-        if (! isFlag ("--set") && ! isFlag ("--at") && given.has (name.toRawUTF8()))
-            return fail (Status::usage (name + " is given more than once"));
-        given.options.add (name);
+            if (! row->repeatable && state.given.has (row->name))
+                return fail (Status::usage (given.option + " is given more than once"));
+        }
 
-        if (value.isEmpty())
-            return fail (Status::usage (name + " needs a value"));
+        if (! row->fitsAListing)
+            state.given.options.add (given.option);
 
-        if (isFlag ("--preset"))
-            options.preset = value;
-        else if (isFlag ("--set"))
-        {
-            ParameterSetting setting;
-            if (auto status = parseSetting (value, setting); ! status.ok())
-                return fail (status);
-            options.settings.push_back (setting);
-        }
-        else if (isFlag ("--at"))
-        {
-            TimedSetting timed;
-            if (auto status = parseTimedSetting (value, timed); ! status.ok())
-                return fail (status);
-            options.timedSettings.push_back (timed);
-        }
-        else if (isFlag ("--state"))
-            options.stateIn = fileFromArgument (value);
-        else if (isFlag ("--save-state"))
-            options.stateOut = fileFromArgument (value);
-        else if (isFlag ("--plot"))
-            options.plot = fileFromArgument (value);
-        else if (isFlag ("--output-dir"))
-            options.outputDir = fileFromArgument (value);
-        else if (isFlag ("--curve"))
-            options.curve = fileFromArgument (value);
-        else if (isFlag ("--step"))
-            options.step = fileFromArgument (value);
-        else if (isFlag ("--block"))
-        {
-            if (! parseWholeNumber (value, 1, kMaxBlockSize, options.blockSize))
-                return fail (Status::usage ("--block " + value + ": must be a whole number from 1 to " + juce::String (kMaxBlockSize)));
-        }
-        else if (isFlag ("--bits"))
-        {
-            if (! parseSampleFormat (value, options.sampleFormat))
-                return fail (Status::usage ("--bits " + value + ": must be 16, 24 or 32f"));
-        }
-        else if (isFlag ("--format"))
-        {
-            options.format = fileTypeNamed (value);
-            if (options.format == FileType::unknown)
-                return fail (Status::usage ("--format " + value + ": must be wav, aiff, flac or ogg"));
-        }
-        else if (isFlag ("--quality"))
-        {
-            if (! parseWholeNumber (value, 0, 10, options.oggQuality))
-                return fail (Status::usage ("--quality " + value + ": the Ogg Vorbis quality is a whole number from 0 to 10"));
-        }
-        else if (isFlag ("--jobs"))
-        {
-            if (! parseWholeNumber (value, 1, kMaxJobs, options.jobs))
-                return fail (Status::usage ("--jobs " + value + ": must be a whole number from 1 to " + juce::String (kMaxJobs)));
-        }
-        else if (isFlag ("--curve-compare"))
-        {
-            if (auto status = parseCompare (value, options.compare); ! status.ok())
-                return fail (status);
-        }
-        else if (isFlag ("--step-levels"))
-        {
-            if (! parseStepLevels (value, options.stepLowDb, options.stepHighDb))
-                return fail (Status::usage ("--step-levels " + value + ": expected LOW,HIGH in dBFS, LOW below HIGH, e.g. -40,-10"));
-        }
+        if (row->argument != nullptr && given.value.isEmpty())
+            return fail (Status::usage (given.option + " needs a value"));
+
+        if (auto status = row->apply (state, given); ! status.ok())
+            return fail (status);
     }
 
-    if (listCommand != Command::render)
+    const auto& given = state.given;
+
+    if (state.listCommand != Command::render)
     {
         if (! positional.isEmpty() || ! given.options.isEmpty())
-            return fail (Status::usage (listOption + " takes no other arguments"));
-        options.command = listCommand;
+            return fail (Status::usage (state.listOption + " takes no other arguments"));
+        options.command = state.listCommand;
         return result;
     }
 
@@ -477,65 +613,35 @@ ParseResult parseArguments (const juce::StringArray& arguments)
 
 juce::String usageText()
 {
-    return "Usage: vantrel-render IN OUT [options]           render one file\n"
-           "       vantrel-render IN... -o FOLDER [options]  render files and folders into FOLDER\n"
-           "       vantrel-render --curve FILE.png [--curve-compare WHAT] [--step FILE.png] [settings]\n"
-           "       vantrel-render --list-presets | --list-params | --help\n"
-           "\n"
-           "Runs audio through the Vantrel compressor exactly as a host would and writes the\n"
-           "result with the same sample rate and channel count (mono or stereo).\n"
-           "Inputs may be WAV, AIFF, FLAC, Ogg Vorbis or MP3 (recognised by their contents).\n"
-           "An MP3's encoder delay and padding, where the file records them (the LAME tag that\n"
-           "lame and ffmpeg write), are removed, so the result lines up with the audio that was\n"
-           "encoded; an MP3 that records none is read as decoded: late by the encoder's delay\n"
-           "(576 samples for lame) plus the decoder's 529, and padded to whole frames.\n"
-           "OUT's extension picks its type: .wav, .aif/.aiff, .flac or .ogg.\n"
-           "\n"
-           "Settings (applied in this order: --state, --preset, then each --set as given):\n"
-           "  --state FILE         load a saved state: a host's state, or a .xml state document\n"
-           "  --preset NAME|INDEX  start from a factory program, by exact name or index (--list-presets)\n"
-           "  --set ID=VALUE       set a parameter as the plug-in writes it: attack=5, fetInput=-6dB,\n"
-           "                       mix=40%, ratio=ALL, clean=on (--list-params); repeatable\n"
-           "  --at TIME:ID=VALUE   set a parameter from TIME on, as host automation would: TIME in\n"
-           "                       seconds (2.5 or 2.5s) or as a sample index (120000smp); the\n"
-           "                       block is split there, so the change lands on that very sample;\n"
-           "                       repeatable, changes at one time apply in the order given\n"
-           "  --save-state FILE    write the settings used (before any --at): FILE.xml as a readable\n"
-           "                       state document, any other name as the host's state\n"
-           "\n"
-           "Rendering:\n"
-           "  --block N            processing block size, 1..65536 (default 512)\n"
-           "  --bits 16|24|32f     sample format (default: 32f for WAV, 24 for AIFF and FLAC)\n"
-           "  --quality 0..10      Ogg Vorbis quality (default 8)\n"
-           "  --plot FILE.png      draw input level, output level and gain reduction over time\n"
-           "\n"
-           "Batches (-o FOLDER, also --output-dir):\n"
-           "  Each input file's result goes to FOLDER under its own name; a folder's audio files\n"
-           "  (searched through its subfolders) go to FOLDER under their names within it.\n"
-           "  A file that cannot be rendered is reported and skipped; the others are rendered.\n"
-           "  When FOLDER lies inside an input folder, the files already in FOLDER are earlier\n"
-           "  results: they are skipped, and the summary says how many.\n"
-           "  --format wav|aiff|flac|ogg  one type for every result (default: each input's type)\n"
-           "  --jobs N, -j N       files rendered at once (default: one per processor core)\n"
-           "  --plots              write NAME.png with the level plot beside each result\n"
-           "\n"
-           "Pictures of the compressor at the settings given (PNG):\n"
-           "  --curve FILE.png     the static curve, output level over input level, measured\n"
-           "                       with steady 1 kHz tones, and the gain reduction (down to\n"
-           "                       42 dB on every chart, so that charts compare by eye)\n"
-           "  --curve-compare WHAT several curves on one chart: 'ratio' (every ratio), any\n"
-           "                       parameter's values 'ID=V1,V2,...', 'presets' or 'presets=A,B'\n"
-           "  --step FILE.png      gain reduction over time for a level step up and back down,\n"
-           "                       after a short and after a long burst (attack and release)\n"
-           "  --step-levels L,H    the step's levels in dBFS (default -40,-10)\n"
-           "\n"
-           "  --quiet, -q          no progress bar and no summary (warnings and errors still show)\n"
-           "\n"
-           "Exit codes: 0 success, 1 a file could not be read or written (in a batch: at least\n"
-           "one), 2 invalid arguments, 130 or 143 interrupted (Ctrl-C, SIGTERM). An output file\n"
-           "is replaced only when its render succeeds; a read-only output is refused, and a\n"
-           "symbolic link is written through to its target. Interrupted, the renderer stops at\n"
-           "once and removes what it had not finished (a batch keeps the files it finished).\n";
+    juce::String text = "Usage: vantrel-render IN OUT [options]           render one file\n"
+                        "       vantrel-render IN... -o FOLDER [options]  render files and folders into FOLDER\n"
+                        "       vantrel-render --curve FILE.png [--curve-compare WHAT] [--step FILE.png] [settings]\n"
+                        "       vantrel-render --list-presets | --list-params | --help\n"
+                        "\n"
+                        "Runs audio through the Vantrel compressor exactly as a host would and writes the\n"
+                        "result with the same sample rate and channel count (mono or stereo).\n"
+                        "Inputs may be WAV, AIFF, FLAC, Ogg Vorbis or MP3 (recognised by their contents).\n"
+                        "An MP3's encoder delay and padding, where the file records them (the LAME tag that\n"
+                        "lame and ffmpeg write), are removed, so the result lines up with the audio that was\n"
+                        "encoded; an MP3 that records none is read as decoded: late by the encoder's delay\n"
+                        "(576 samples for lame) plus the decoder's 529, and padded to whole frames.\n"
+                        "OUT's extension picks its type: .wav, .aif/.aiff, .flac or .ogg.\n";
+
+    for (const auto& section : kSections)
+    {
+        text << "\n" << section.heading;
+        for (const auto& row : kOptionRows)
+            if (row.section == section.section && row.help != nullptr)
+                text << helpLines (row);
+    }
+
+    text << "\n"
+            "Exit codes: 0 success, 1 a file could not be read or written (in a batch: at least\n"
+            "one), 2 invalid arguments, 130 or 143 interrupted (Ctrl-C, SIGTERM). An output file\n"
+            "is replaced only when its render succeeds; a read-only output is refused, and a\n"
+            "symbolic link is written through to its target. Interrupted, the renderer stops at\n"
+            "once and removes what it had not finished (a batch keeps the files it finished).\n";
+    return text;
 }
 
 } // namespace vrender

@@ -2,6 +2,8 @@
 
 #include "tools/render/Options.h"
 
+#include "shell/NumberText.h"
+
 #include <cmath>
 
 namespace vrender
@@ -33,7 +35,7 @@ namespace
     // "3", "-1.5", "0.35": at most three decimals, no trailing zeros.
     juce::String formatNumber (double value)
     {
-        auto text = juce::String (value, 3);
+        auto text = zep::formatFixed (value, 3);
         if (text.containsChar ('.'))
             text = text.trimCharactersAtEnd ("0").trimCharactersAtEnd (".");
         return text == "-0" ? juce::String ("0") : text;

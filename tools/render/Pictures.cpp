@@ -7,6 +7,8 @@
 #include "tools/render/ParameterText.h"
 #include "tools/render/StepPlot.h"
 
+#include "shell/NumberText.h"
+
 namespace vrender
 {
 namespace
@@ -170,7 +172,7 @@ Status drawPictures (const Options& options, const Settings& settings)
         steps.lowDb = options.stepLowDb;
         steps.highDb = options.stepHighDb;
         const auto response = measureStep (settings, steps);
-        const auto subtitle = "A 1 kHz sine stepping from " + juce::String (steps.lowDb, 0) + " to " + juce::String (steps.highDb, 0)
+        const auto subtitle = "A 1 kHz sine stepping from " + zep::formatGeneral (steps.lowDb) + " to " + zep::formatGeneral (steps.highDb)
                               + " dBFS and back; the meter's gain reduction after every sample; 48 kHz, stereo";
         if (auto status = writePicture (drawStepChart (response, settingsTitle (settings), subtitle), options.step, "--step"); ! status.ok())
             return status;

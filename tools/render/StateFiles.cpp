@@ -3,7 +3,9 @@
 #include "tools/render/Options.h"
 #include "tools/render/ParameterText.h"
 
+#include "shell/NumberText.h"
 #include "shell/StateBlob.h"
+#include "shell/StateFormat.h"
 
 #include <cstring>
 #include <vector>
@@ -20,11 +22,16 @@ namespace
         return data.getSize() >= n && std::memcmp (data.getData(), text, n) == 0;
     }
 
+    bool isBlob (const juce::MemoryBlock& data)
+    {
+        return startsWith (data, zep::kStateMagic);
+    }
+
     // The host's wrapping around a document: magic, text length, the text, a zero byte.
     juce::MemoryBlock wrapDocument (const char* text, size_t length)
     {
         juce::MemoryOutputStream blob;
-        blob.write ("VC2!", 4);
+        blob.write (zep::kStateMagic, zep::kStateMagicSize);
         blob.writeInt (static_cast<int> (length));
         blob.write (text, length);
         blob.writeByte (0);
@@ -41,23 +48,23 @@ namespace
 
     // What a processor would silently skip or misread in a state's parameters: unknown
     // parameters are named and removed (so that --save-state does not carry them on),
-    // values outside a parameter's range are named with the form a state stores, and a
-    // value that is not a number is refused.
+    // values outside a parameter's range are named with the form a state stores, as are
+    // NaN and infinity (read as the default), and a value that is not a number is refused.
     Status checkParameters (juce::XmlElement& root, const juce::Array<juce::AudioProcessorParameter*>& parameters,
                             const juce::String& quoted, juce::StringArray& warnings, bool& removedUnknown)
     {
-        auto* list = root.hasTagName ("PARAMETERS") ? &root : root.getChildByName ("PARAMETERS");
+        auto* list = root.hasTagName (zep::kParametersTag) ? &root : root.getChildByName (zep::kParametersTag);
         removedUnknown = false;
 
         if (list == nullptr)
         {
-            warnings.add (quoted + " holds no <PARAMETERS>: the parameters keep their defaults (or the --preset)");
+            warnings.add (quoted + " holds no <" + zep::kParametersTag + ">: the parameters keep their defaults (or the --preset)");
             return Status::success();
         }
 
         std::vector<juce::XmlElement*> unknown;
 
-        for (auto* param : list->getChildWithTagNameIterator ("PARAM"))
+        for (auto* param : list->getChildWithTagNameIterator (zep::kParameterTag))
         {
             const auto id = param->getStringAttribute ("id");
             const auto value = param->getStringAttribute ("value");
@@ -72,11 +79,24 @@ namespace
                 continue;
             }
 
-            double number = 0.0;
             if (! param->hasAttribute ("value"))
                 continue;
-            if (! parseNumber (value.trim(), number))
+
+            // Read as the processor reads it ("0,4" as a comma-decimal locale once wrote
+            // it, "1e999" as far beyond any range); it would take the number a text
+            // begins with, so a text that is not a number throughout is refused.
+            const auto reading = zep::readStateNumber (value);
+            if (! reading.found || value.substring (reading.length).trim().isNotEmpty())
                 return Status::io (quoted + ": the value '" + value + "' of '" + id + "' is not a number");
+
+            if (reading.namesNonFinite)
+            {
+                warnings.add (quoted + ": the value " + value.trim() + " of '" + id + "' is not a finite number and is read as the default, "
+                              + describeDefault (*parameter));
+                continue;
+            }
+
+            const double number = reading.value;
 
             const auto& range = parameter->getNormalisableRange();
             if (number < range.start || number > range.end)
@@ -113,7 +133,7 @@ Status readStateFile (const juce::File& file, const juce::Array<juce::AudioProce
 
     juce::MemoryBlock blob;
 
-    if (startsWith (data, "VC2!"))
+    if (isBlob (data))
     {
         blob = data;
     }
@@ -134,12 +154,12 @@ Status readStateFile (const juce::File& file, const juce::Array<juce::AudioProce
     auto xml = zep::readStateBlob (blob.getData(), static_cast<int> (std::min<size_t> (blob.getSize(), 0x7fffffff)));
 
     if (xml == nullptr)
-        return Status::io (startsWith (data, "VC2!") ? quoted + " is a Vantrel state file whose contents are damaged"
+        return Status::io (isBlob (data) ? quoted + " is a Vantrel state file whose contents are damaged"
                                                      : quoted + " is not a well-formed XML state document");
 
-    if (! xml->hasTagName ("ZEPSTATE") && ! xml->hasTagName ("PARAMETERS"))
-        return Status::io (quoted + " holds a <" + xml->getTagName()
-                           + "> document, not a Vantrel state (its root is <ZEPSTATE>, or <PARAMETERS> for the parameters alone)");
+    if (! xml->hasTagName (zep::kStateRootTag) && ! xml->hasTagName (zep::kParametersTag))
+        return Status::io (quoted + " holds a <" + xml->getTagName() + "> document, not a Vantrel state (its root is <"
+                           + zep::kStateRootTag + ">, or <" + zep::kParametersTag + "> for the parameters alone)");
 
     bool removedUnknown = false;
     if (auto status = checkParameters (*xml, parameters, quoted, warnings, removedUnknown); ! status.ok())

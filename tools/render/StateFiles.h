@@ -16,7 +16,10 @@ namespace vrender
 /** Reads a state file of either form into a state blob for setStateInformation. The
     XML document may hold a whole state (<ZEPSTATE>) or only the parameters
     (<PARAMETERS>). Parameters the processor does not know are ignored by it, and
-    named in `warnings`; a value that is not a number is refused. */
+    named in `warnings`. Values are read as the processor reads them (a comma as the
+    decimal point, NaN and infinity as the default, any number limited to the range);
+    what would be read differently from what it says is named in `warnings`, and a
+    value that is not a number is refused. */
 Status readStateFile (const juce::File& file, const juce::Array<juce::AudioProcessorParameter*>& parameters,
                       juce::MemoryBlock& state, juce::StringArray& warnings);
 

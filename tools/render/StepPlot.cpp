@@ -2,6 +2,8 @@
 
 #include "tools/render/Chart.h"
 
+#include "shell/NumberText.h"
+
 #include <cmath>
 
 namespace vrender
@@ -37,12 +39,12 @@ namespace
 
     juce::String milliseconds (double seconds)
     {
-        return seconds < 0.0 ? juce::String ("-") : (seconds < 0.01 ? juce::String (seconds * 1000.0, 2) : juce::String (seconds * 1000.0, 1)) + " ms";
+        return seconds < 0.0 ? juce::String ("-") : (seconds < 0.01 ? zep::formatFixed (seconds * 1000.0, 2) : zep::formatFixed (seconds * 1000.0, 1)) + " ms";
     }
 
     juce::String secondsText (double seconds)
     {
-        return seconds < 0.0 ? juce::String ("longer than shown") : juce::String (seconds, 2) + " s";
+        return seconds < 0.0 ? juce::String ("longer than shown") : zep::formatFixed (seconds, 2) + " s";
     }
 
     void drawPanelTitle (juce::Graphics& g, const Frame& frame, const juce::String& text)
@@ -100,8 +102,8 @@ juce::Image drawStepChart (const StepResponse& r, const juce::String& title, con
                 juce::Rectangle<float> (timeline.area.getRight() - 330.0f, timeline.area.getBottom() - 20.0f, 322.0f, 18.0f),
                 juce::Justification::centredRight);
 
-    drawPanelTitle (g, timeline, "Gain reduction: a " + juce::String (r.steps.shortBurstSeconds, 1) + " s burst, then a "
-                                     + juce::String (r.steps.longBurstSeconds, 1) + " s burst");
+    drawPanelTitle (g, timeline, "Gain reduction: a " + zep::formatFixed (r.steps.shortBurstSeconds, 1) + " s burst, then a "
+                                     + zep::formatFixed (r.steps.longBurstSeconds, 1) + " s burst");
     std::vector<double> xs, ys;
     columnsOf (r, 0.0, r.totalSeconds(), static_cast<int> (timeline.area.getWidth()), 1.0, xs, ys);
     drawSeries (g, timeline, xs, ys, seriesColour (0), 1.8f);
@@ -116,7 +118,7 @@ juce::Image drawStepChart (const StepResponse& r, const juce::String& title, con
     drawPanelTitle (g, attackFrame, "Attack (the long burst's start)");
     columnsOf (r, r.longBurstStart(), r.longBurstStart() + attackWindow, static_cast<int> (attackFrame.area.getWidth()), 1000.0, xs, ys);
     drawSeries (g, attackFrame, xs, ys, seriesColour (0), 2.0f);
-    drawNote (g, attackFrame, { "90 % of " + juce::String (r.settledReduction(), 1) + " dB in " + milliseconds (attack) });
+    drawNote (g, attackFrame, { "90 % of " + zep::formatFixed (r.settledReduction(), 1) + " dB in " + milliseconds (attack) });
 
     // Bottom right: both releases from the moment the level drops.
     const double releaseLong = r.releaseSeconds (true);
@@ -130,8 +132,8 @@ juce::Image drawStepChart (const StepResponse& r, const juce::String& title, con
     drawFrame (g, releaseFrame);
     drawPanelTitle (g, releaseFrame, "Release after the short and the long burst");
 
-    const auto shortLabel = "after " + juce::String (r.steps.shortBurstSeconds, 1) + " s: " + secondsText (releaseShort) + " to 10 %";
-    const auto longLabel = "after " + juce::String (r.steps.longBurstSeconds, 1) + " s: " + secondsText (releaseLong) + " to 10 %";
+    const auto shortLabel = "after " + zep::formatFixed (r.steps.shortBurstSeconds, 1) + " s: " + secondsText (releaseShort) + " to 10 %";
+    const auto longLabel = "after " + zep::formatFixed (r.steps.longBurstSeconds, 1) + " s: " + secondsText (releaseLong) + " to 10 %";
     // The long burst's release first, the short one's dashed on top: where they are the same, both show.
     columnsOf (r, r.longBurstEnd(), r.longBurstEnd() + releaseWindow, static_cast<int> (releaseFrame.area.getWidth()), 1.0, xs, ys);
     drawSeries (g, releaseFrame, xs, ys, seriesColour (0), 2.0f);
@@ -145,8 +147,8 @@ juce::Image drawStepChart (const StepResponse& r, const juce::String& title, con
     // time spent compressing: say how much there was, so a lengthened release (or its
     // absence) can be read from the picture.
     drawNote (g, releaseFrame, { "release time x (1 + A/2), A = attack time built up (0 to 2 s)",
-                                 "A at the drop: " + juce::String (r.attackTimeAtEnd (false), 3) + " s after the short burst, "
-                                     + juce::String (r.attackTimeAtEnd (true), 3) + " s after the long one" },
+                                 "A at the drop: " + zep::formatFixed (r.attackTimeAtEnd (false), 3) + " s after the short burst, "
+                                     + zep::formatFixed (r.attackTimeAtEnd (true), 3) + " s after the long one" },
               true);
 
     if (r.bypassed)

@@ -2,6 +2,8 @@
 
 #include "tools/render/Interruption.h"
 
+#include "shell/NumberText.h"
+
 #include <cmath>
 
 namespace vrender
@@ -10,21 +12,21 @@ namespace vrender
 juce::String formatDecibels (float linear)
 {
     const float dB = toDecibels (linear);
-    return std::isfinite (dB) ? juce::String (dB, 1) : juce::String ("-inf");
+    return std::isfinite (dB) ? zep::formatFixed (dB, 1) : juce::String ("-inf");
 }
 
 juce::String formatLength (juce::int64 samples, double sampleRate)
 {
     const double seconds = sampleRate > 0.0 ? static_cast<double> (samples) / sampleRate : 0.0;
     if (seconds < 60.0)
-        return juce::String (seconds, 3) + " s";
+        return zep::formatFixed (seconds, 3) + " s";
 
     const auto minutes = static_cast<long long> (seconds / 60.0);
     const double rest = seconds - 60.0 * static_cast<double> (minutes);
     if (minutes < 60)
-        return juce::String (minutes) + ":" + juce::String (rest, 3).paddedLeft ('0', 6);
+        return juce::String (minutes) + ":" + zep::formatFixed (rest, 3).paddedLeft ('0', 6);
     return juce::String (minutes / 60) + ":" + juce::String (minutes % 60).paddedLeft ('0', 2) + ":"
-           + juce::String (rest, 1).paddedLeft ('0', 4);
+           + zep::formatFixed (rest, 1).paddedLeft ('0', 4);
 }
 
 namespace
@@ -39,7 +41,7 @@ namespace
         if (report.bypassed)
             return "none: bypass is on, the compressor is switched out";
         const auto& a = *report.analysis;
-        return "max " + juce::String (a.maxReductionDb(), 1) + " dB, average " + juce::String (a.averageReductionDb(), 1) + " dB";
+        return "max " + zep::formatFixed (a.maxReductionDb(), 1) + " dB, average " + zep::formatFixed (a.averageReductionDb(), 1) + " dB";
     }
 } // namespace
 
@@ -60,7 +62,7 @@ juce::String formatSummary (const Options& options, const RenderReport& report)
     text << row ("output", options.output.getFullPathName() + "  (" + outputDescription (report) + ")");
     text << row ("settings", report.settingsDescription + (report.bypassed ? "  (bypassed)" : ""));
     text << row ("duration", formatLength (report.numSamples, report.sampleRate) + "  (" + juce::String (report.numSamples)
-                                 + " samples, " + juce::String (report.sampleRate, 0) + " Hz, "
+                                 + " samples, " + zep::formatGeneral (report.sampleRate) + " Hz, "
                                  + (report.numChannels == 1 ? "mono" : "stereo") + ", block " + juce::String (options.blockSize) + ")");
 
     if (report.analysis)
@@ -115,8 +117,8 @@ juce::String formatBatchSummary (const Options& options, const Settings& setting
         clipped += clips ? 1 : 0;
 
         rows.push_back ({ item.name, formatLength (report.numSamples, report.sampleRate), formatDecibels (a.inputPeak()),
-                          formatDecibels (a.outputPeak()), report.bypassed ? "-" : juce::String (a.maxReductionDb(), 1),
-                          report.bypassed ? "-" : juce::String (a.averageReductionDb(), 1),
+                          formatDecibels (a.outputPeak()), report.bypassed ? "-" : zep::formatFixed (a.maxReductionDb(), 1),
+                          report.bypassed ? "-" : zep::formatFixed (a.averageReductionDb(), 1),
                           report.bypassed ? "ok, bypassed" : (clips ? "ok, clipped" : "ok") });
     }
 
