@@ -82,11 +82,10 @@ struct Rig
 
     const int blockSize;
     juce::ScopedJuceInitialiser_GUI juce;
-    zep::Processor processor;
-    const vt::FetCompressor* engine = [this] {
-        auto* product = dynamic_cast<client::Product*> (processor.product.get());
-        return product != nullptr ? &product->engine : nullptr;
-    }();
+    // The compressor is made here so that the figures can read its engine's reduction.
+    std::unique_ptr<client::Product> made = std::make_unique<client::Product>();
+    const vt::FetCompressor* engine = &made->engine;
+    zep::Processor processor { std::move (made) };
     juce::AudioBuffer<float> source;
     juce::AudioBuffer<float> block { 2, blockSize };
     juce::MidiBuffer midi;

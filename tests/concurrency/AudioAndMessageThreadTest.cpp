@@ -40,7 +40,6 @@ private:
         juce::AudioBuffer<float> buffer (2, kBlock);
         juce::MidiBuffer midi;
         double phase = 0.0;
-        auto* product = dynamic_cast<client::Product*> (processor.product.get());
 
         while (! stop)
         {
@@ -58,8 +57,7 @@ private:
                     if (! std::isfinite (buffer.getSample (c, s)))
                         finite = false;
 
-            if (product != nullptr)
-                meterPeak = std::max (meterPeak.load(), product->grPeakDb.load());
+            meterPeak = std::max (meterPeak.load(), processor.product->takeMeterPeak());
 
             ++processed;
         }

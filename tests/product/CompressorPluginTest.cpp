@@ -185,7 +185,6 @@ TEST (CompressorPlugin, CompressesAndPublishesTheReduction)
     zep::Processor processor;
     processor.setCurrentProgram (3); // "Drums / Vantrel": +12 dB into 8:1
     processor.prepareToPlay (48000.0, 512);
-    auto& product = static_cast<client::Product&> (*processor.product);
 
     auto audio = drumLoop (2, 24000, 48000.0);
     juce::MidiBuffer midi;
@@ -194,7 +193,7 @@ TEST (CompressorPlugin, CompressesAndPublishesTheReduction)
     {
         juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, offset, std::min (512, 24000 - offset));
         processor.processBlock (block, midi);
-        largest = std::max (largest, product.grPeakDb.exchange (0.0f));
+        largest = std::max (largest, processor.product->takeMeterPeak());
     }
 
     EXPECT_GT (largest, 6.0f);

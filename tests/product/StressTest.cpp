@@ -22,7 +22,6 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 struct StressHost
 {
     zep::Processor processor;
-    client::Product& product = dynamic_cast<client::Product&> (*processor.product);
     juce::AudioBuffer<float> buffer;
     juce::MidiBuffer midi;
     std::mt19937 random;
@@ -95,7 +94,7 @@ struct StressHost
                 }
             }
 
-        const float peak = product.grPeakDb.exchange (0.0f);
+        const float peak = processor.product->takeMeterPeak();
         if (failure.isEmpty() && ! (peak >= 0.0f && peak <= 40.0f))
             failure = where + ": meter peak " + juce::String (peak);
     }
@@ -115,7 +114,7 @@ TEST (Stress, EverySampleRateAndBlockSizeWithExtremeAutomation)
 
             // About a quarter of a second (or 30000 samples at 0 Hz), in every block size in turn.
             const long long total = rate > 0.0 ? static_cast<long long> (rate / 4.0) : 30000;
-            int block = 0;
+            std::size_t block = 0;
             for (long long done = 0; done < total && host.failure.isEmpty(); ++block)
             {
                 const int n = sizes[block % std::size (sizes)];
@@ -136,7 +135,7 @@ TEST (Stress, PrepareResetReleaseCyclesWithAnyAnnouncedSize)
 
     for (int cycle = 0; cycle < 60 && host.failure.isEmpty(); ++cycle)
     {
-        const double rate = rates[cycle % std::size (rates)];
+        const double rate = rates[static_cast<std::size_t> (cycle) % std::size (rates)];
         const int announced = cycle % 9 == 0 ? 0 : size (host.random);
         host.processor.prepareToPlay (rate, announced);
         const auto where = "cycle " + juce::String (cycle) + " at " + juce::String (rate) + " Hz, announced "

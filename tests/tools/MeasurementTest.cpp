@@ -35,10 +35,11 @@ vrender::Settings settingsFor (const std::vector<const char*>& sets)
 // The engine as the product sets it for these settings.
 vt::FetCompressor engineFor (const vrender::Settings& settings)
 {
-    zep::Processor processor;
+    auto made = std::make_unique<client::Product>();
+    auto& product = *made;
+    zep::Processor processor (std::move (made));
     vrender::applySettings (processor, settings);
     processor.prepareToPlay (vrender::kMeasureRate, 32);
-    auto& product = static_cast<client::Product&> (*processor.product);
     product.applySettings (processor.parameterView());
     return product.engine;
 }

@@ -275,19 +275,19 @@ TEST (CompressorPanel, MeterTimerTakesThePeakAndStaysQuietWhenIdle)
         f.probe->tickAt (now += 16.0);
     EXPECT_EQ (f.probe->takeInvalidations().count, 0) << "an idle panel paints nothing";
 
-    f.product().grPeakDb.store (12.0f);
+    f.product().publishMeterPeak (12.0f);
     f.probe->tickAt (now += 16.0);
     EXPECT_NEAR (f.probe->meterDb(), 1.95f, 0.01f);
-    EXPECT_EQ (f.product().grPeakDb.load(), 0.0f) << "the peak is taken with the reading";
+    EXPECT_EQ (f.product().takeMeterPeak(), 0.0f) << "the peak is taken with the reading";
     EXPECT_EQ (f.probe->takeInvalidations().bounds, meterArea);
 
     // Bypass: the next tick repaints for the caption even with the meter steady, and it falls.
     f.setPlain ("bypass", 1.0f);
-    f.product().grPeakDb.store (12.0f);
+    f.product().publishMeterPeak (12.0f);
     f.probe->tickAt (now += 16.0);
     EXPECT_EQ (f.probe->takeInvalidations().count, 1);
     EXPECT_LT (f.probe->meterDb(), 1.95f);
-    EXPECT_EQ (f.product().grPeakDb.load(), 0.0f) << "consumed while bypassed all the same";
+    EXPECT_EQ (f.product().takeMeterPeak(), 0.0f) << "consumed while bypassed all the same";
 }
 
 TEST (CompressorPanel, StaticLayerIsRenderedOnlyWhenItsInputsChange)
@@ -303,7 +303,7 @@ TEST (CompressorPanel, StaticLayerIsRenderedOnlyWhenItsInputsChange)
     const Step steps[] = {
         { "first paint", [] (PanelFixture&) {}, 1.0f, true },
         { "nothing changed", [] (PanelFixture&) {}, 1.0f, false },
-        { "meter moved", [] (PanelFixture& p) { p.product().grPeakDb.store (8.0f); p.probe->tickAt (p.probe->lastTickMs() + 16.0); }, 1.0f, false },
+        { "meter moved", [] (PanelFixture& p) { p.product().publishMeterPeak (8.0f); p.probe->tickAt (p.probe->lastTickMs() + 16.0); }, 1.0f, false },
         { "bypass on", [] (PanelFixture& p) { p.setPlain ("bypass", 1.0f); }, 1.0f, false },
         { "drag starts", [] (PanelFixture& p) { p.handle ("mix")->mouseDown (paneltest::mouseAt (*p.handle ("mix"), 9.0f)); }, 1.0f, false },
         { "drag moves MIX", [] (PanelFixture& p) { p.handle ("mix")->mouseDrag (paneltest::mouseAt (*p.handle ("mix"), 30.0f)); }, 1.0f, true },
@@ -380,7 +380,7 @@ TEST (CompressorPanel, WorksWithoutABypassParameterButNotWithoutItsOwn)
     ASSERT_NE (panel, nullptr);
     panel->setSize (720, 366);
     auto* probe = vt::probe (panel.get());
-    product.grPeakDb.store (12.0f);
+    product.publishMeterPeak (12.0f);
     probe->tickAt (probe->lastTickMs() + 16.0);
     EXPECT_NEAR (probe->meterDb(), 1.95f, 0.01f);
     EXPECT_TRUE (panel->createComponentSnapshot (panel->getLocalBounds()).isValid());
@@ -402,15 +402,15 @@ TEST (CompressorPanel, ShowsTheBypassTheShellAppliesOverTheParameter)
     auto panel = processor.product->createPanel (context);
     ASSERT_NE (panel, nullptr);
     auto* probe = vt::probe (panel.get());
-    auto& product = static_cast<client::Product&> (*processor.product);
+    auto& product = *processor.product;
     double now = probe->lastTickMs();
 
-    product.grPeakDb.store (12.0f);
+    product.publishMeterPeak (12.0f);
     probe->tickAt (now += 16.0);
     EXPECT_EQ (probe->meterDb(), 0.0f) << "bypassed although the parameter is off";
 
     applied = 0.0f;
-    product.grPeakDb.store (12.0f);
+    product.publishMeterPeak (12.0f);
     probe->tickAt (now += 16.0);
     EXPECT_NEAR (probe->meterDb(), 1.95f, 0.01f);
 }

@@ -26,7 +26,7 @@ struct PanelFixture
         probe = vt::probe (panel.get());
     }
 
-    client::Product& product() { return static_cast<client::Product&> (*processor.product); }
+    zep::Product& product() { return *processor.product; }
 
     juce::RangedAudioParameter& param (const char* id) { return *processor.parameters.getParameter (id); }
 
