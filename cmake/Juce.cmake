@@ -84,13 +84,13 @@ cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL vantrel_silence_juce_s
 # silenced above): JUCE's recommended set, plus what has caught or would catch
 # real faults here. VANTREL_WERROR (on in CI) turns every warning into an error.
 option(VANTREL_WERROR "Treat warnings in the project's own code as errors" OFF)
-add_library(vantrel_warnings INTERFACE)
-target_link_libraries(vantrel_warnings INTERFACE juce::juce_recommended_warning_flags)
-target_compile_options(vantrel_warnings INTERFACE
+# (The additions come after JUCE's set, whose -Wno-implicit-fallthrough they override.)
+add_library(vantrel_warning_additions INTERFACE)
+target_compile_options(vantrel_warning_additions INTERFACE
     -Wimplicit-fallthrough
     -Wnon-virtual-dtor
-    -Wduplicated-cond
-    -Wduplicated-branches
-    -Wlogical-op
+    "$<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond;-Wduplicated-branches;-Wlogical-op>"
     -Wformat=2
     $<$<BOOL:${VANTREL_WERROR}>:-Werror>)
+add_library(vantrel_warnings INTERFACE)
+target_link_libraries(vantrel_warnings INTERFACE juce::juce_recommended_warning_flags vantrel_warning_additions)

@@ -102,8 +102,8 @@ TEST_P (UnderHostLocale, ParameterTextsUseAPointAndReadBack)
 }
 
 INSTANTIATE_TEST_SUITE_P (HostLocales, UnderHostLocale, ::testing::ValuesIn (testing_support::allHostLocales()),
-                          [] (const auto& info) {
-                              switch (info.param)
+                          [] (const auto& testInfo) {
+                              switch (testInfo.param)
                               {
                                   case HostLocale::classic: return "Classic";
                                   case HostLocale::cLibrary: return "SetLocale";

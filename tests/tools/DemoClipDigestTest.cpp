@@ -121,7 +121,7 @@ std::uint64_t render (const Render& r)
 
     for (int position = 0, b = 0; position < total; ++b)
     {
-        const int n = std::min (kBlockSizes[b % std::size (kBlockSizes)], total - position);
+        const int n = std::min (kBlockSizes[static_cast<std::size_t> (b) % std::size (kBlockSizes)], total - position);
 
         for (; nextChange < r.changes.size() && r.changes[nextChange].frame <= position; ++nextChange)
         {

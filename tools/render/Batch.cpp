@@ -46,8 +46,13 @@ namespace
             case ContentType::aiff: return FileType::aiff;
             case ContentType::flac: return FileType::flac;
             case ContentType::oggVorbis: return FileType::ogg;
-            default: return FileType::wav;
+            case ContentType::empty:
+            case ContentType::wav:
+            case ContentType::mp3:
+            case ContentType::other:
+            case ContentType::unknown: break;
         }
+        return FileType::wav; // everything else, MP3 included, is written as WAV
     }
 
     // "drums/kick.aifc" as AIFF -> "drums/kick.aiff"; a name that already fits its type stays.

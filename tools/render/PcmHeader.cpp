@@ -261,7 +261,7 @@ PcmHeader readAiffHeader (juce::InputStream& in)
             else if (! (h.sampleRate >= 1.0))
                 h.unsupported = "no usable sample rate";
 
-            h.bytesPerFrame = static_cast<int> ((static_cast<juce::uint32> (h.channels) * h.bitsPerSample) / 8);
+            h.bytesPerFrame = static_cast<int> ((static_cast<juce::uint32> (h.channels) * static_cast<juce::uint32> (h.bitsPerSample)) / 8);
         }
         else if (is (id, "SSND") && size >= 8)
         {

@@ -122,7 +122,7 @@ juce::String formatBatchSummary (const Options& options, const Settings& setting
                           report.bypassed ? "ok, bypassed" : (clips ? "ok, clipped" : "ok") });
     }
 
-    std::vector<int> widths (rows.front().size(), 0);
+    std::vector<int> widths (static_cast<size_t> (rows.front().size()), 0);
     for (const auto& row : rows)
         for (int c = 0; c < row.size(); ++c)
             widths[static_cast<size_t> (c)] = std::max (widths[static_cast<size_t> (c)], row[c].length());
