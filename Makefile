@@ -1,7 +1,7 @@
 # Two set-up commands for a fresh machine (see README.md):
 #   make demo   installs dependencies, builds, installs the plug-ins, renders a demonstration
 #   make test   installs dependencies, builds in Release and runs the whole test suite
-# Further targets: make build, make bench, make artwork, make screenshots, make clean; plain `make` lists them.
+# Further targets: make build, make bench, make format, make artwork, make screenshots, make clean; plain `make` lists them.
 
 BUILD_DIR ?= build
 CONFIG    ?= Release
@@ -14,6 +14,8 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 
 CMAKE_FLAGS ?=
+# WERROR=1 makes every warning in the project's own code an error (CI sets it).
+WERROR ?= 0
 # make install PREFIX=DIR installs into DIR/lib/vst3, DIR/lib/lv2 and DIR/bin;
 # without it, into the user's ~/.vst3, ~/.lv2 and ~/.local/bin. Only the command
 # line sets it: a PREFIX in the environment is ignored.
@@ -25,13 +27,13 @@ TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests edi
 # make test also runs the sanitizer builds (scripts/sanitize.sh); SANITIZE=0 skips them.
 SANITIZE ?= 1
 
-.PHONY: help setup configure build test sanitize fuzz demo install uninstall bench tanh-check artwork screenshots clean
+.PHONY: help setup configure build test format format-check sanitize fuzz demo install uninstall bench tanh-check artwork screenshots clean
 
 # Plain `make` lists the targets: every rule with a "## what it does" comment.
 .DEFAULT_GOAL := help
 help:
 	@echo "Usage: make TARGET   (build output goes to $(BUILD_DIR)/)"
-	@awk -F ':.*## ' '/^[a-z][a-z-]*:.*## / { printf "  %-11s %s\n", $$1, $$2 }' $(MAKEFILE_LIST)
+	@awk -F ':.*## ' '/^[a-z][a-z-]*:.*## / { printf "  %-13s %s\n", $$1, $$2 }' $(MAKEFILE_LIST)
 
 setup: ## install the Debian packages the build needs
 	@bash scripts/setup.sh
@@ -40,20 +42,28 @@ setup: ## install the Debian packages the build needs
 # CMake by itself when a CMakeLists.txt changes. Configuring on every call would
 # regenerate the embedded panel images each time.
 configure: setup ## configure the build (once; again when CMAKE_FLAGS are given)
-	@if [ ! -f $(BUILD_DIR)/build.ninja ] || [ -n "$(CMAKE_FLAGS)" ] \
-	    || ! grep -q "^CMAKE_BUILD_TYPE:STRING=$(CONFIG)$$" $(BUILD_DIR)/CMakeCache.txt; then \
-		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(CONFIG) $(CMAKE_FLAGS) >/dev/null; \
+	@werror=$(if $(filter 1 ON on yes,$(WERROR)),ON,OFF); \
+	if [ ! -f $(BUILD_DIR)/build.ninja ] || [ -n "$(CMAKE_FLAGS)" ] \
+	    || ! grep -q "^CMAKE_BUILD_TYPE:STRING=$(CONFIG)$$" $(BUILD_DIR)/CMakeCache.txt \
+	    || ! grep -q "^VANTREL_WERROR:BOOL=$$werror$$" $(BUILD_DIR)/CMakeCache.txt; then \
+		cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(CONFIG) -DVANTREL_WERROR=$$werror $(CMAKE_FLAGS) >/dev/null; \
 	fi
 
 build: configure ## build everything: plug-ins, tools, tests, benchmarks
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: configure ## build and run the whole test suite, then the sanitizer runs
+test: configure format-check ## check the C++ layout, build and run the whole test suite, then the sanitizer runs
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(TEST_TARGETS)
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 ifneq ($(SANITIZE),0)
 	@$(MAKE) --no-print-directory sanitize
 endif
+
+format: ## lay out every C++ source as .clang-format says
+	@bash scripts/format.sh
+
+format-check: setup ## fail, naming the files, where a C++ source is not laid out as make format would
+	@bash scripts/format.sh check
 
 sanitize: setup ## the tests under ASan+UBSan with short fuzz runs, and the thread test under TSan
 	@JOBS=$(JOBS) bash scripts/sanitize.sh address
