@@ -65,7 +65,10 @@ void timeEach (benchmark::State& state, Work&& work)
     state.counters["median_ms"] = ms[ms.size() / 2];
 }
 
-float scaleOf (const benchmark::State& state) { return static_cast<float> (state.range (0)); }
+float scaleOf (const benchmark::State& state)
+{
+    return static_cast<float> (state.range (0));
+}
 
 // A drag step on INPUT: the knob's light square and the readout repaint, the
 // static layer is rendered again.
@@ -76,8 +79,7 @@ void staticLayerRender (benchmark::State& state)
     rig.paint (rig.panel->getLocalBounds());
     float value = 0.4f;
 
-    timeEach (state, [&]
-    {
+    timeEach (state, [&] {
         value = value > 0.6f ? 0.4f : value + 0.001f;
         input.setValueNotifyingHost (value);
         rig.paint ({ 17, 21, 202, 202 });
@@ -104,8 +106,7 @@ void meterRepaint (benchmark::State& state)
     double now = rig.probe->lastTickMs();
     float peak = 2.0f;
 
-    timeEach (state, [&]
-    {
+    timeEach (state, [&] {
         peak = peak > 18.0f ? 2.0f : peak + 0.5f;
         rig.processor.product->publishMeterPeak (peak);
         rig.probe->tickAt (now += 16.0);

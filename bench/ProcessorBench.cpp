@@ -49,7 +49,8 @@ juce::AudioBuffer<float> testSignal (int samples)
 struct Rig
 {
     Rig (int blockFrames, bool silentInput)
-        : blockSize (blockFrames), source (silentInput ? juce::AudioBuffer<float> (2, kSourceFrames) : testSignal (kSourceFrames))
+        : blockSize (blockFrames),
+          source (silentInput ? juce::AudioBuffer<float> (2, kSourceFrames) : testSignal (kSourceFrames))
     {
         if (silentInput)
             source.clear();
@@ -69,7 +70,8 @@ struct Rig
             if (position + blockSize > kSourceFrames)
                 position = 0;
             for (int c = 0; c < 2; ++c)
-                std::memcpy (block.getWritePointer (c), source.getReadPointer (c, position), sizeof (float) * static_cast<size_t> (blockSize));
+                std::memcpy (block.getWritePointer (c), source.getReadPointer (c, position),
+                             sizeof (float) * static_cast<size_t> (blockSize));
             processor.processBlock (block, midi);
             position += blockSize;
             if (engine != nullptr)
@@ -121,8 +123,14 @@ void processorBlocks (benchmark::State& state, bool silentInput)
     state.SetItemsProcessed (static_cast<int64_t> (frames));
 }
 
-void processorMusic (benchmark::State& state) { processorBlocks (state, false); }
-void processorSilence (benchmark::State& state) { processorBlocks (state, true); }
+void processorMusic (benchmark::State& state)
+{
+    processorBlocks (state, false);
+}
+void processorSilence (benchmark::State& state)
+{
+    processorBlocks (state, true);
+}
 
 // The fastest of the repetitions is the figure least disturbed by other work on the machine.
 double fastest (const std::vector<double>& values)

@@ -48,8 +48,7 @@ Editor::Editor (Processor& p)
 
     // Hidden controls stay children and stay bound (below).
     if (! shellProcessor.info.showShellControls)
-        for (auto* control : std::initializer_list<juce::Component*> { &inputTrim, &outputTrim, &bypassButton,
-                                                                      &inputLabel, &outputLabel })
+        for (auto* control : std::initializer_list<juce::Component*> { &inputTrim, &outputTrim, &bypassButton, &inputLabel, &outputLabel })
             control->setVisible (false);
 
     bindShellControls();
@@ -141,8 +140,7 @@ void Editor::setUpSize()
 void Editor::paint (juce::Graphics& g)
 {
     const auto& info = shellProcessor.info;
-    const auto layout = layoutEditor (getWidth(), getHeight(), presetPicker->isVisible(), info.showShellControls,
-                                      theme.lineWidth);
+    const auto layout = layoutEditor (getWidth(), getHeight(), presetPicker->isVisible(), info.showShellControls, theme.lineWidth);
 
     g.fillAll (theme.background);
 
@@ -195,8 +193,7 @@ void Editor::paint (juce::Graphics& g)
 void Editor::resized()
 {
     const auto& info = shellProcessor.info;
-    const auto layout = layoutEditor (getWidth(), getHeight(), presetPicker->isVisible(), info.showShellControls,
-                                      theme.lineWidth);
+    const auto layout = layoutEditor (getWidth(), getHeight(), presetPicker->isVisible(), info.showShellControls, theme.lineWidth);
 
     if (panel != nullptr)
         panel->setBounds (layout.panel);
@@ -220,10 +217,10 @@ int Editor::getControlParameterIndex (juce::Component& control)
 {
     for (auto* c = &control; c != nullptr && c != this; c = c->getParentComponent())
     {
-        const auto id = c == &inputTrim    ? ShellParamID::inputTrimDb
-                      : c == &outputTrim   ? ShellParamID::outputTrimDb
-                      : c == &bypassButton ? ShellParamID::bypass
-                                           : c->getComponentID();
+        const auto id = c == &inputTrim ? ShellParamID::inputTrimDb
+            : c == &outputTrim          ? ShellParamID::outputTrimDb
+            : c == &bypassButton        ? ShellParamID::bypass
+                                        : c->getComponentID();
 
         if (id.isNotEmpty())
             if (auto* parameter = shellProcessor.parameters.getParameter (id))

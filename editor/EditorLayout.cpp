@@ -13,8 +13,8 @@ namespace
     constexpr int kTitleWidth = 200;
     constexpr int kVersionWidth = 90;
     constexpr int kPickerMaxWidth = 236;
-    constexpr int kPickerInset = 9;      // above and below the picker inside the bar
-    constexpr int kWellTop = 58;         // header plus a 14-pixel gap
+    constexpr int kPickerInset = 9; // above and below the picker inside the bar
+    constexpr int kWellTop = 58;    // header plus a 14-pixel gap
     constexpr int kBadgeMaxWidth = 300;
     constexpr int kBypassWidth = 92;
     constexpr int kInputLabelWidth = 52;

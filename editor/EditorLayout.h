@@ -12,18 +12,18 @@ namespace zep
 struct EditorLayout
 {
     // Header
-    int bar = 0;                        // height of the header bar
-    juce::Rectangle<int> headerRule;    // line under the header
+    int bar = 0;                     // height of the header bar
+    juce::Rectangle<int> headerRule; // line under the header
     juce::Rectangle<int> title;
     juce::Rectangle<int> version;
     juce::Rectangle<int> picker;
-    juce::Rectangle<int> freeArea;      // between the picker (or the title) and the version
-    juce::Rectangle<int> badgeFace;     // engine badge, at the right end of the free area
+    juce::Rectangle<int> freeArea;  // between the picker (or the title) and the version
+    juce::Rectangle<int> badgeFace; // engine badge, at the right end of the free area
     juce::Rectangle<int> badgeText;
 
     // Content
     juce::Rectangle<int> well;
-    juce::Rectangle<int> panel;         // the well less one pixel on every side
+    juce::Rectangle<int> panel; // the well less one pixel on every side
 
     // Footer (empty rectangles when the shell controls are not shown)
     juce::Rectangle<int> footer;

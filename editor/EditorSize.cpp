@@ -21,8 +21,8 @@ namespace
 
 SizeLimits resizeLimits (const ProductInfo& info)
 {
-    return { scaled (info.width, info.minScale), scaled (info.height, info.minScale),
-             scaled (info.width, info.maxScale), scaled (info.height, info.maxScale) };
+    return { scaled (info.width, info.minScale), scaled (info.height, info.minScale), scaled (info.width, info.maxScale),
+             scaled (info.height, info.maxScale) };
 }
 
 juce::Rectangle<int> openingSize (const juce::var& storedWidth, const juce::var& storedHeight, const ProductInfo& info)

@@ -7,7 +7,7 @@ namespace zep
 namespace
 {
     constexpr int kArrowWidth = 18;
-    constexpr int kTextInset = 8;         // between the name box's edge and the name
+    constexpr int kTextInset = 8; // between the name box's edge and the name
     constexpr float kBoxCorner = 3.0f;
     constexpr float kEditedTolerance = 0.0001f;
     constexpr int kRefreshIntervalMs = 100;
@@ -53,16 +53,17 @@ juce::PopupMenu buildPresetMenu (const std::vector<Preset>& presets, int current
 bool parametersMatchPreset (Processor& processor, int index)
 {
     bool matches = true;
-    processor.forEachPresetValue (index, [&matches] (juce::RangedAudioParameter& parameter, float expected)
-                                  {
-                                      if (std::abs (parameter.getValue() - expected) > kEditedTolerance)
-                                          matches = false;
-                                  });
+    processor.forEachPresetValue (index, [&matches] (juce::RangedAudioParameter& parameter, float expected) {
+        if (std::abs (parameter.getValue() - expected) > kEditedTolerance)
+            matches = false;
+    });
     return matches; // an index outside the list sets nothing, so nothing differs
 }
 
 PresetPicker::PresetPicker (Processor& p, const Theme& t)
-    : processor (p), theme (t), menuLookAndFeel (std::make_shared<juce::LookAndFeel_V4>())
+    : processor (p),
+      theme (t),
+      menuLookAndFeel (std::make_shared<juce::LookAndFeel_V4>())
 {
     setTitle ("PRESET");
 
@@ -121,8 +122,8 @@ void PresetPicker::paint (juce::Graphics& g)
 
     const int textInset = kArrowWidth + kTextInset;
     g.setColour (theme.text);
-    g.drawText (clean ? shownName : shownName + " *", textInset, 0, std::max (w - 2 * textInset, 0), h,
-                juce::Justification::centredLeft, true);
+    g.drawText (clean ? shownName : shownName + " *", textInset, 0, std::max (w - 2 * textInset, 0), h, juce::Justification::centredLeft,
+                true);
 }
 
 void PresetPicker::mouseMove (const juce::MouseEvent& e)
@@ -153,10 +154,10 @@ void PresetPicker::mouseDown (const juce::MouseEvent& e)
     // Signed remainders: both steps wrap for every index in the list.
     switch (zoneAt (e.x))
     {
-        case leftArrow:  selectProgram ((processor.getCurrentProgram() + n - 1) % n); break;
+        case leftArrow: selectProgram ((processor.getCurrentProgram() + n - 1) % n); break;
         case rightArrow: selectProgram ((processor.getCurrentProgram() + 1) % n); break;
-        case nameBox:    showMenu(); break;
-        case none:       break;
+        case nameBox: showMenu(); break;
+        case none: break;
     }
 }
 
@@ -173,14 +174,13 @@ void PresetPicker::showMenu()
 
     menuOpen = true;
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMinimumWidth (getWidth()),
-                        [picker = juce::Component::SafePointer<PresetPicker> (this), keepAlive = menuLookAndFeel] (int result)
-                        {
-                            if (auto* p = picker.getComponent())
-                            {
-                                p->menuOpen = false;
-                                p->applyMenuResult (result);
-                            }
-                        });
+                        [picker = juce::Component::SafePointer<PresetPicker> (this), keepAlive = menuLookAndFeel] (int result) {
+        if (auto* p = picker.getComponent())
+        {
+            p->menuOpen = false;
+            p->applyMenuResult (result);
+        }
+    });
 }
 
 void PresetPicker::applyMenuResult (int result)

@@ -8,9 +8,15 @@ namespace
 {
     using Lines = juce::StringArray;
 
-    Lines splitLines (const juce::String& text) { return Lines::fromTokens (text, "\n", ""); }
+    Lines splitLines (const juce::String& text)
+    {
+        return Lines::fromTokens (text, "\n", "");
+    }
 
-    juce::String joinLines (const Lines& lines) { return lines.joinIntoString ("\n"); }
+    juce::String joinLines (const Lines& lines)
+    {
+        return lines.joinIntoString ("\n");
+    }
 
     // The statement that starts at `start` ends before the next empty line.
     int endOfStatement (const Lines& lines, int start)
@@ -175,8 +181,8 @@ juce::Result fixDspTurtle (juce::String& text, const PluginFacts& facts)
 
     for (const auto& parameter : facts.parameters)
     {
-        const auto result = parameter.id == facts.hostBypassId ? removeParameter (lines, parameter.id)
-                                                               : fixParameter (lines, parameter, takenSymbols);
+        const auto result =
+            parameter.id == facts.hostBypassId ? removeParameter (lines, parameter.id) : fixParameter (lines, parameter, takenSymbols);
         if (result.failed())
             return result;
     }
@@ -186,8 +192,7 @@ juce::Result fixDspTurtle (juce::String& text, const PluginFacts& facts)
         return juce::Result::fail ("no plug-in statement for <" + facts.uri + ">");
     const int end = endOfStatement (lines, plugin);
 
-    lines.set (findLine (lines, "\ta lv2:Plugin ;", plugin, end),
-               "\ta lv2:Plugin , " + facts.pluginClass + " , doap:Project ;");
+    lines.set (findLine (lines, "\ta lv2:Plugin ;", plugin, end), "\ta lv2:Plugin , " + facts.pluginClass + " , doap:Project ;");
 
     const int mbox = findLine (lines, "\t\tfoaf:mbox <" + facts.email + "> ;", plugin, end);
     if (facts.email.isEmpty() || mbox < 0)

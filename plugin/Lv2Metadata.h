@@ -24,19 +24,19 @@ namespace vantrel::lv2
 /** What the fix-up needs to know about one host parameter. */
 struct ParameterFacts
 {
-    juce::String id;                   // also the parameter's IRI suffix and its lv2:symbol
-    juce::String unit;                 // the parameter's label: "dB" gets units:db
+    juce::String id;                     // also the parameter's IRI suffix and its lv2:symbol
+    juce::String unit;                   // the parameter's label: "dB" gets units:db
     std::vector<float> scalePointValues; // plain values of the wrapper's scale points, in order
-    juce::String range = "atom:Float"; // the value type hosts send: atom:Float, atom:Int or atom:Bool
+    juce::String range = "atom:Float";   // the value type hosts send: atom:Float, atom:Int or atom:Bool
 };
 
 /** What the fix-up needs to know about the plug-in. */
 struct PluginFacts
 {
     juce::String uri;
-    juce::String pluginClass;    // e.g. "lv2:CompressorPlugin"
-    juce::String email;          // plain address, written as a mailto: IRI
-    juce::String hostBypassId;   // the parameter that the lv2:enabled port drives; left out of the turtle
+    juce::String pluginClass;  // e.g. "lv2:CompressorPlugin"
+    juce::String email;        // plain address, written as a mailto: IRI
+    juce::String hostBypassId; // the parameter that the lv2:enabled port drives; left out of the turtle
     std::vector<ParameterFacts> parameters;
 };
 

@@ -57,8 +57,7 @@ bool fixFile (const juce::File& file, const std::function<juce::Result (juce::St
     const auto result = fix (text);
     if (result.failed())
     {
-        std::fprintf (stderr, "vantrel-lv2-metadata: %s: %s\n", file.getFileName().toRawUTF8(),
-                      result.getErrorMessage().toRawUTF8());
+        std::fprintf (stderr, "vantrel-lv2-metadata: %s: %s\n", file.getFileName().toRawUTF8(), result.getErrorMessage().toRawUTF8());
         return false;
     }
 
@@ -87,7 +86,7 @@ int main (int argc, char* argv[])
     const auto facts = factsOf (processor);
 
     const bool ok = fixFile (bundle.getChildFile ("dsp.ttl"), [&] (auto& text) { return vantrel::lv2::fixDspTurtle (text, facts); })
-                 && fixFile (bundle.getChildFile ("manifest.ttl"), [&] (auto& text) { return vantrel::lv2::fixManifestTurtle (text, facts); })
-                 && fixFile (bundle.getChildFile ("ui.ttl"), [] (auto& text) { return vantrel::lv2::fixUiTurtle (text); });
+        && fixFile (bundle.getChildFile ("manifest.ttl"), [&] (auto& text) { return vantrel::lv2::fixManifestTurtle (text, facts); })
+        && fixFile (bundle.getChildFile ("ui.ttl"), [] (auto& text) { return vantrel::lv2::fixUiTurtle (text); });
     return ok ? 0 : 1;
 }

@@ -82,8 +82,7 @@ void Product::applySettings (const zep::ParamView& view) noexcept
 
     // The settings are a function of these values and the sample rate alone, so
     // the same bits give the same settings: most blocks skip the library calls.
-    if (settingsRate != engine.sampleRate
-        || std::memcmp (values.data(), settingsValues.data(), sizeof (values)) != 0)
+    if (settingsRate != engine.sampleRate || std::memcmp (values.data(), settingsValues.data(), sizeof (values)) != 0)
     {
         computeSettings (values);
         settingsValues = values;
@@ -165,8 +164,7 @@ void Product::publishMeterPeak (float peakDb) noexcept
 {
     float published = grPeakDb.load();
     while (peakDb > published && ! grPeakDb.compare_exchange_weak (published, peakDb))
-    {
-    }
+    {}
 }
 
 } // namespace client

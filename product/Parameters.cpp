@@ -8,8 +8,7 @@ namespace client
 {
 namespace
 {
-    zep::ParamSpec floatParam (const char* id, const char* name, float min, float max, float def,
-                               const char* unit, const char* tooltip)
+    zep::ParamSpec floatParam (const char* id, const char* name, float min, float max, float def, const char* unit, const char* tooltip)
     {
         zep::ParamSpec spec;
         spec.id = id;
@@ -26,14 +25,11 @@ namespace
 
 void Product::declareParameters (std::vector<zep::ParamSpec>& specs)
 {
-    specs.push_back (floatParam (ParamID::input, "INPUT", -24.0f, 36.0f, 0.0f, "dB",
-                                 "How hard you drive it. More input, more compression."));
-    specs.push_back (floatParam (ParamID::output, "OUTPUT", -24.0f, 24.0f, 5.0f, "dB",
-                                 "Make-up gain after the compressor."));
-    specs.push_back (floatParam (ParamID::attack, "ATTACK", 1.0f, 7.0f, 3.0f, "",
-                                 "1 is slowest (800 us), 7 is fastest (20 us)."));
-    specs.push_back (floatParam (ParamID::release, "RELEASE", 1.0f, 7.0f, 5.0f, "",
-                                 "1 is slowest (1.1 s), 7 is fastest (50 ms)."));
+    specs.push_back (
+        floatParam (ParamID::input, "INPUT", -24.0f, 36.0f, 0.0f, "dB", "How hard you drive it. More input, more compression."));
+    specs.push_back (floatParam (ParamID::output, "OUTPUT", -24.0f, 24.0f, 5.0f, "dB", "Make-up gain after the compressor."));
+    specs.push_back (floatParam (ParamID::attack, "ATTACK", 1.0f, 7.0f, 3.0f, "", "1 is slowest (800 us), 7 is fastest (20 us)."));
+    specs.push_back (floatParam (ParamID::release, "RELEASE", 1.0f, 7.0f, 5.0f, "", "1 is slowest (1.1 s), 7 is fastest (50 ms)."));
 
     zep::ParamSpec ratio;
     ratio.id = ParamID::ratio;
@@ -44,8 +40,7 @@ void Product::declareParameters (std::vector<zep::ParamSpec>& specs)
     ratio.tooltip = "ALL is every ratio button in at once: harder, grabbier, dirtier.";
     specs.push_back (ratio);
 
-    specs.push_back (floatParam (ParamID::mix, "MIX", 0.0f, 1.0f, 1.0f, "%",
-                                 "Blend the dry signal back in for parallel compression."));
+    specs.push_back (floatParam (ParamID::mix, "MIX", 0.0f, 1.0f, 1.0f, "%", "Blend the dry signal back in for parallel compression."));
 
     zep::ParamSpec clean;
     clean.id = ParamID::clean;

@@ -5,7 +5,7 @@
 // The build passes the project's version (CMakeLists.txt, project()), the one the
 // plug-in formats report to hosts.
 #ifndef VANTREL_VERSION
- #error "VANTREL_VERSION is not defined: the build passes the project's version"
+#error "VANTREL_VERSION is not defined: the build passes the project's version"
 #endif
 
 namespace zep

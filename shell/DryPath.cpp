@@ -49,8 +49,10 @@ void DryPath::process (const juce::AudioBuffer<float>& input, juce::AudioBuffer<
         {
             line[write] = in[s];
             out[s] = line[read];
-            if (++write == length) write = 0;
-            if (++read == length) read = 0;
+            if (++write == length)
+                write = 0;
+            if (++read == length)
+                read = 0;
         }
     }
 

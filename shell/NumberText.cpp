@@ -112,16 +112,26 @@ juce::String formatStateNumber (double value)
 
     // Decimal places by magnitude: about 16 significant digits.
     int decimals = 10;
-    if (magnitude < 1.0e-4) decimals = 20;
-    else if (magnitude < 1.0e-3) decimals = 19;
-    else if (magnitude < 1.0e-2) decimals = 18;
-    else if (magnitude < 1.0e-1) decimals = 17;
-    else if (magnitude < 1.0) decimals = 16;
-    else if (magnitude < 1.0e1) decimals = 15;
-    else if (magnitude < 1.0e2) decimals = 14;
-    else if (magnitude < 1.0e3) decimals = 13;
-    else if (magnitude < 1.0e4) decimals = 12;
-    else if (magnitude < 1.0e5) decimals = 11;
+    if (magnitude < 1.0e-4)
+        decimals = 20;
+    else if (magnitude < 1.0e-3)
+        decimals = 19;
+    else if (magnitude < 1.0e-2)
+        decimals = 18;
+    else if (magnitude < 1.0e-1)
+        decimals = 17;
+    else if (magnitude < 1.0)
+        decimals = 16;
+    else if (magnitude < 1.0e1)
+        decimals = 15;
+    else if (magnitude < 1.0e2)
+        decimals = 14;
+    else if (magnitude < 1.0e3)
+        decimals = 13;
+    else if (magnitude < 1.0e4)
+        decimals = 12;
+    else if (magnitude < 1.0e5)
+        decimals = 11;
 
     return shorten (toChars (value, std::chars_format::fixed, decimals));
 }
@@ -249,8 +259,7 @@ int readInteger (const juce::String& text)
     if (negative)
         ++p;
 
-    const long long limit = negative ? -static_cast<long long> (std::numeric_limits<int>::min())
-                                     : std::numeric_limits<int>::max();
+    const long long limit = negative ? -static_cast<long long> (std::numeric_limits<int>::min()) : std::numeric_limits<int>::max();
     long long value = 0;
 
     for (; isDigit (*p); ++p)

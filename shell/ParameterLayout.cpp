@@ -43,14 +43,20 @@ std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParamSpec& sp
             auto attributes = juce::AudioParameterFloatAttributes().withLabel (spec.unit);
 
             if (spec.unit == "dB")
-                attributes = attributes.withStringFromValueFunction ([] (float v, int) { return decibelsToText (v); })
-                                       .withValueFromStringFunction ([] (const juce::String& t) { return textToDecibels (t); });
+                attributes = attributes.withStringFromValueFunction (
+                                           [] (float v, int) {
+                    return decibelsToText (v);
+                }).withValueFromStringFunction ([] (const juce::String& t) { return textToDecibels (t); });
             else if (spec.unit == "%")
-                attributes = attributes.withStringFromValueFunction ([] (float v, int) { return fractionToPercentText (v); })
-                                       .withValueFromStringFunction ([] (const juce::String& t) { return percentTextToFraction (t); });
+                attributes = attributes.withStringFromValueFunction (
+                                           [] (float v, int) {
+                    return fractionToPercentText (v);
+                }).withValueFromStringFunction ([] (const juce::String& t) { return percentTextToFraction (t); });
             else // the framework's own conversions, without its locale and overflow
-                attributes = attributes.withStringFromValueFunction ([] (float v, int length) { return plainNumberText (v, length); })
-                                       .withValueFromStringFunction ([] (const juce::String& t) { return textToPlainNumber (t); });
+                attributes = attributes.withStringFromValueFunction (
+                                           [] (float v, int length) {
+                    return plainNumberText (v, length);
+                }).withValueFromStringFunction ([] (const juce::String& t) { return textToPlainNumber (t); });
 
             return std::make_unique<juce::AudioParameterFloat> (parameterId, spec.name, range, spec.defaultValue, attributes);
         }

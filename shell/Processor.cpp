@@ -224,8 +224,8 @@ namespace
     }
 
     // Crossfades from the processed signal to the dry copy by the smoother's share.
-    void applyBypassCrossfade (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& dry,
-                               juce::SmoothedValue<float>& mix, int numSamples) noexcept
+    void applyBypassCrossfade (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& dry, juce::SmoothedValue<float>& mix,
+                               int numSamples) noexcept
     {
         const int channels = buffer.getNumChannels();
 
@@ -308,8 +308,8 @@ void Processor::processFrame (juce::AudioBuffer<float>& buffer) noexcept
     if (dryBuffer.getNumSamples() < numSamples || dryBuffer.getNumChannels() < channels)
     {
         // The host sent more than it announced in prepareToPlay: the only allocation the frame makes.
-        dryBuffer.setSize (std::max (channels, dryBuffer.getNumChannels()), std::max (numSamples, dryBuffer.getNumSamples()),
-                           false, true, true);
+        dryBuffer.setSize (std::max (channels, dryBuffer.getNumChannels()), std::max (numSamples, dryBuffer.getNumSamples()), false, true,
+                           true);
         dryBuffer.clear();
     }
 

@@ -62,8 +62,7 @@ void writeNumbersAsText (juce::ValueTree& tree)
         writeNumbersAsText (child);
 }
 
-juce::ValueTree parametersForRestore (const juce::ValueTree& saved,
-                                      const juce::Array<juce::AudioProcessorParameter*>& parameters)
+juce::ValueTree parametersForRestore (const juce::ValueTree& saved, const juce::Array<juce::AudioProcessorParameter*>& parameters)
 {
     auto restored = saved.createCopy();
 
@@ -90,9 +89,9 @@ juce::ValueTree parametersForRestore (const juce::ValueTree& saved,
 
             bool usable = false;
             const double number = readSavedNumber (child.getProperty (kValue), usable);
-            const float value = usable ? static_cast<float> (std::clamp (number, static_cast<double> (range.start),
-                                                                         static_cast<double> (range.end)))
-                                       : defaultValue;
+            const float value = usable
+                ? static_cast<float> (std::clamp (number, static_cast<double> (range.start), static_cast<double> (range.end)))
+                : defaultValue;
             child.setProperty (kValue, value, nullptr);
         }
 

@@ -24,8 +24,7 @@ void writeNumbersAsText (juce::ValueTree& tree);
     too large for a float or a double. A parameter that no child names gets a
     child with its default, so that a restore sets everything it does not mention
     to its default. Children that name no parameter are kept as they are. */
-juce::ValueTree parametersForRestore (const juce::ValueTree& saved,
-                                      const juce::Array<juce::AudioProcessorParameter*>& parameters);
+juce::ValueTree parametersForRestore (const juce::ValueTree& saved, const juce::Array<juce::AudioProcessorParameter*>& parameters);
 
 /** An integer property as the framework reads one, limited to the int range
     instead of overflowing; `fallback` when the property is missing. */

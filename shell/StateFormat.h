@@ -16,9 +16,8 @@ inline constexpr size_t kStateMagicSize = sizeof (kStateMagic) - 1;
 /** The same four bytes read as a little-endian number, as the framework's XML
     wrapping writes them. */
 inline constexpr juce::uint32 kStateMagicNumber = static_cast<juce::uint32> (kStateMagic[0])
-                                                 | static_cast<juce::uint32> (kStateMagic[1]) << 8
-                                                 | static_cast<juce::uint32> (kStateMagic[2]) << 16
-                                                 | static_cast<juce::uint32> (kStateMagic[3]) << 24;
+    | static_cast<juce::uint32> (kStateMagic[1]) << 8 | static_cast<juce::uint32> (kStateMagic[2]) << 16
+    | static_cast<juce::uint32> (kStateMagic[3]) << 24;
 static_assert (kStateMagicNumber == 0x21324356, "the framework's XML wrapping writes this magic");
 
 /** The state document's root element. */

@@ -27,9 +27,24 @@ namespace
             int extra = 0;
             unsigned int code = 0, minimum = 0;
 
-            if (lead >= 0xc2 && lead <= 0xdf)      { extra = 1; code = lead & 0x1fu; minimum = 0x80; }
-            else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; code = lead & 0x0fu; minimum = 0x800; }
-            else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; code = lead & 0x07u; minimum = 0x10000; }
+            if (lead >= 0xc2 && lead <= 0xdf)
+            {
+                extra = 1;
+                code = lead & 0x1fu;
+                minimum = 0x80;
+            }
+            else if (lead >= 0xe0 && lead <= 0xef)
+            {
+                extra = 2;
+                code = lead & 0x0fu;
+                minimum = 0x800;
+            }
+            else if (lead >= 0xf0 && lead <= 0xf4)
+            {
+                extra = 3;
+                code = lead & 0x07u;
+                minimum = 0x10000;
+            }
             else
                 return false;
 
@@ -90,22 +105,13 @@ namespace
         bool atEnd() const noexcept { return pos >= text.size(); }
         char peek (size_t ahead = 0) const noexcept { return pos + ahead < text.size() ? text[pos + ahead] : '\0'; }
 
-        bool startsWith (std::string_view s) const noexcept
-        {
-            return text.substr (pos, s.size()) == s;
-        }
+        bool startsWith (std::string_view s) const noexcept { return text.substr (pos, s.size()) == s; }
 
         static bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
-        static bool isNameStart (char c) noexcept
-        {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-        }
+        static bool isNameStart (char c) noexcept { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':'; }
 
-        static bool isNameChar (char c) noexcept
-        {
-            return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-        }
+        static bool isNameChar (char c) noexcept { return isNameStart (c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
 
         void skipSpace() noexcept
         {
@@ -173,9 +179,12 @@ namespace
             {
                 const char c = peek();
                 int digit = -1;
-                if (c >= '0' && c <= '9') digit = c - '0';
-                else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-                else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+                if (c >= '0' && c <= '9')
+                    digit = c - '0';
+                else if (hex && c >= 'a' && c <= 'f')
+                    digit = c - 'a' + 10;
+                else if (hex && c >= 'A' && c <= 'F')
+                    digit = c - 'A' + 10;
 
                 if (digit < 0)
                     break;

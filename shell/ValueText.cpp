@@ -96,7 +96,7 @@ float skewForCentre (float min, float max, float centre)
 {
     const float distanceFromOne = std::abs (centre - 1.0f);
     const bool nearlyOne = distanceFromOne <= std::numeric_limits<float>::min()
-                        || distanceFromOne <= std::max (1.0f, std::abs (centre)) * std::numeric_limits<float>::epsilon();
+        || distanceFromOne <= std::max (1.0f, std::abs (centre)) * std::numeric_limits<float>::epsilon();
 
     if (nearlyOne)
         return 1.0f;

@@ -24,8 +24,8 @@ struct KnobSpec
     const char* paramId;
     float centreX;
     float centreY;
-    float size;     // side of the knob's image square, also its hit area
-    float nominal;  // normalised position of the knob's nominal setting
+    float size;    // side of the knob's image square, also its hit area
+    float nominal; // normalised position of the knob's nominal setting
     const char* baseImage;
     const char* pointerImage;
     const char* glowImage;
@@ -37,16 +37,16 @@ struct KnobSpec
     Rect spillSquare() const { return { centreX - spillSize / 2, centreY - spillSize / 2, spillSize, spillSize }; }
 };
 
-#define VT_KNOB_IMAGES(family) \
-    "knob_" family "_base.png", "knob_" family "_pointer.png", "knob_" family "_pointer_glow.png", \
-    "knob_" family "_sheen.png", "knob_" family "_spill.png"
+#define VT_KNOB_IMAGES(family)                                                                                                             \
+    "knob_" family "_base.png", "knob_" family "_pointer.png", "knob_" family "_pointer_glow.png", "knob_" family "_sheen.png",            \
+        "knob_" family "_spill.png"
 
 inline constexpr KnobSpec kKnobs[5] = {
-    { "INPUT",   client::ParamID::input,   118.0f, 122.0f, 120.0f, 0.4f,    VT_KNOB_IMAGES ("large"), 200.0f },
-    { "OUTPUT",  client::ParamID::output,  602.0f, 122.0f, 120.0f, 0.5f,    VT_KNOB_IMAGES ("large"), 200.0f },
-    { "ATTACK",  client::ParamID::attack,  288.0f, 292.0f, 60.0f,  0.3333f, VT_KNOB_IMAGES ("small"), 128.0f },
-    { "RELEASE", client::ParamID::release, 368.0f, 292.0f, 60.0f,  0.6667f, VT_KNOB_IMAGES ("small"), 128.0f },
-    { "MIX",     client::ParamID::mix,     666.0f, 292.0f, 64.0f,  1.0f,    VT_KNOB_IMAGES ("mix"),   133.0f },
+    { "INPUT", client::ParamID::input, 118.0f, 122.0f, 120.0f, 0.4f, VT_KNOB_IMAGES ("large"), 200.0f },
+    { "OUTPUT", client::ParamID::output, 602.0f, 122.0f, 120.0f, 0.5f, VT_KNOB_IMAGES ("large"), 200.0f },
+    { "ATTACK", client::ParamID::attack, 288.0f, 292.0f, 60.0f, 0.3333f, VT_KNOB_IMAGES ("small"), 128.0f },
+    { "RELEASE", client::ParamID::release, 368.0f, 292.0f, 60.0f, 0.6667f, VT_KNOB_IMAGES ("small"), 128.0f },
+    { "MIX", client::ParamID::mix, 666.0f, 292.0f, 64.0f, 1.0f, VT_KNOB_IMAGES ("mix"), 133.0f },
 };
 
 #undef VT_KNOB_IMAGES
@@ -65,10 +65,10 @@ struct RatioButtonSpec
 
 // One button per ratio choice, in choice order.
 inline constexpr RatioButtonSpec kRatioButtons[client::kNumRatios] = {
-    { client::kRatioLabels[0], 0, { 393, 245, 96, 89 }, "ratio_4_off.png",   "ratio_4_on.png" },
-    { client::kRatioLabels[1], 1, { 430, 245, 96, 89 }, "ratio_8_off.png",   "ratio_8_on.png" },
-    { client::kRatioLabels[2], 2, { 467, 245, 96, 89 }, "ratio_12_off.png",  "ratio_12_on.png" },
-    { client::kRatioLabels[3], 3, { 504, 245, 96, 89 }, "ratio_20_off.png",  "ratio_20_on.png" },
+    { client::kRatioLabels[0], 0, { 393, 245, 96, 89 }, "ratio_4_off.png", "ratio_4_on.png" },
+    { client::kRatioLabels[1], 1, { 430, 245, 96, 89 }, "ratio_8_off.png", "ratio_8_on.png" },
+    { client::kRatioLabels[2], 2, { 467, 245, 96, 89 }, "ratio_12_off.png", "ratio_12_on.png" },
+    { client::kRatioLabels[3], 3, { 504, 245, 96, 89 }, "ratio_20_off.png", "ratio_20_on.png" },
     { client::kRatioLabels[4], 4, { 541, 245, 96, 89 }, "ratio_all_off.png", "ratio_all_on.png" },
 };
 

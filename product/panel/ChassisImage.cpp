@@ -7,9 +7,7 @@ namespace vt
 
 juce::String chassisResourceName (const char* file, bool hiRes)
 {
-    return (juce::String (hiRes ? "vt2x_" : "vt1x_") + juce::String (file))
-        .replaceCharacter ('.', '_')
-        .replaceCharacter ('-', '_');
+    return (juce::String (hiRes ? "vt2x_" : "vt1x_") + juce::String (file)).replaceCharacter ('.', '_').replaceCharacter ('-', '_');
 }
 
 const void* chassisResource (const juce::String& resourceName, int& sizeInBytes)

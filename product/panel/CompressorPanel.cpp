@@ -22,7 +22,10 @@ namespace
     constexpr float kDragUnitsPerRange = 220.0f;
     constexpr float kFineFactor = 0.2f;
 
-    float finiteOrZero (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
+    float finiteOrZero (float value) noexcept
+    {
+        return std::isfinite (value) ? value : 0.0f;
+    }
 
     /** A knob's hit area: vertical drags move the value, shift for fine steps,
         double-click returns it to its default. Paints nothing. */
@@ -32,7 +35,8 @@ namespace
         KnobHandle (juce::RangedAudioParameter& parameter, std::function<void()> onChange, std::function<void (bool)> gestureChanged)
             : param (parameter),
               onGesture (std::move (gestureChanged)),
-              attachment (parameter, [changed = std::move (onChange)] (float) { changed(); }, nullptr)
+              attachment (
+                  parameter, [changed = std::move (onChange)] (float) { changed(); }, nullptr)
         {
             setTitle (param.getName (32));
             setComponentID (param.getParameterID());
@@ -115,17 +119,15 @@ namespace
     {
     public:
         RatioHandle (juce::ParameterAttachment& ratioAttachment, int choiceIndex, const juce::String& label)
-            : attachment (ratioAttachment), index (choiceIndex)
+            : attachment (ratioAttachment),
+              index (choiceIndex)
         {
             setTitle ("RATIO " + label);
             setComponentID (ParamID::ratio);
             setMouseCursor (juce::MouseCursor::PointingHandCursor);
         }
 
-        void mouseDown (const juce::MouseEvent&) override
-        {
-            attachment.setValueAsCompleteGesture (static_cast<float> (index));
-        }
+        void mouseDown (const juce::MouseEvent&) override { attachment.setValueAsCompleteGesture (static_cast<float> (index)); }
 
     private:
         juce::ParameterAttachment& attachment;
@@ -137,7 +139,9 @@ namespace
     {
     public:
         ToggleHandle (juce::RangedAudioParameter& parameter, std::function<void()> onChange, const juce::String& label)
-            : param (parameter), attachment (parameter, [changed = std::move (onChange)] (float) { changed(); }, nullptr)
+            : param (parameter),
+              attachment (
+                  parameter, [changed = std::move (onChange)] (float) { changed(); }, nullptr)
         {
             setTitle (label);
             setComponentID (param.getParameterID());
@@ -145,10 +149,7 @@ namespace
             attachment.sendInitialUpdate();
         }
 
-        void mouseDown (const juce::MouseEvent&) override
-        {
-            attachment.setValueAsCompleteGesture (param.getValue() > 0.5f ? 0.0f : 1.0f);
-        }
+        void mouseDown (const juce::MouseEvent&) override { attachment.setValueAsCompleteGesture (param.getValue() > 0.5f ? 0.0f : 1.0f); }
 
     private:
         juce::RangedAudioParameter& param;
@@ -197,7 +198,8 @@ namespace
         Panel (Product& owner, const PanelParameters& found)
             : product (owner),
               ratioParam (*found.ratio),
-              ratioAttachment (*found.ratio, [this] (float) { repaintDesign (vt::chassis::kRatioRowRepaint); }, nullptr),
+              ratioAttachment (
+                  *found.ratio, [this] (float) { repaintDesign (vt::chassis::kRatioRowRepaint); }, nullptr),
               bypassValue (found.bypass)
         {
             for (int i = 0; i < 5; ++i)
@@ -217,8 +219,8 @@ namespace
             ratioAttachment.sendInitialUpdate();
 
             cleanParam = found.clean;
-            toggle = std::make_unique<ToggleHandle> (*cleanParam, [this] { repaintDesign (vt::chassis::kCleanAndLampRepaint); },
-                                                     vt::chassis::kToggles[0].label);
+            toggle = std::make_unique<ToggleHandle> (
+                *cleanParam, [this] { repaintDesign (vt::chassis::kCleanAndLampRepaint); }, vt::chassis::kToggles[0].label);
             addAndMakeVisible (*toggle);
 
             meter.lastTickMs = juce::Time::getMillisecondCounterHiRes();
@@ -271,10 +273,7 @@ namespace
                 repaintDesign (vt::chassis::kMeterRect);
         }
 
-        Invalidations takeInvalidations() override
-        {
-            return std::exchange (invalidations, {});
-        }
+        Invalidations takeInvalidations() override { return std::exchange (invalidations, {}); }
 
     private:
         void timerCallback() override { tickAt (juce::Time::getMillisecondCounterHiRes()); }
@@ -297,10 +296,8 @@ namespace
         /** Invalidates the part of the panel that a design rectangle covers. */
         void repaintDesign (const vt::chassis::Rect& r)
         {
-            const auto area = vt::DesignTransform::forSize (getWidth(), getHeight())
-                                  .mapToComponent (r)
-                                  .expanded (1)
-                                  .getIntersection (getLocalBounds());
+            const auto area =
+                vt::DesignTransform::forSize (getWidth(), getHeight()).mapToComponent (r).expanded (1).getIntersection (getLocalBounds());
             if (area.isEmpty())
                 return;
 

@@ -9,10 +9,10 @@ namespace vt
 
 struct MeterBallistics
 {
-    float meterDb = 0.0f;        // smoothed reduction shown by needle and readout
-    float drawnMeterDb = -1.0f;  // meterDb at the last meter repaint (-1 forces the first)
-    bool drawnBypassed = false;  // bypass state at the last meter repaint
-    double lastTickMs = 0.0;     // clock reading of the previous tick
+    float meterDb = 0.0f;       // smoothed reduction shown by needle and readout
+    float drawnMeterDb = -1.0f; // meterDb at the last meter repaint (-1 forces the first)
+    bool drawnBypassed = false; // bypass state at the last meter repaint
+    double lastTickMs = 0.0;    // clock reading of the previous tick
 
     /** One tick at clock reading nowMs with the peak reduction taken since the
         previous tick. While bypassed the meter falls to 0. Returns true when the

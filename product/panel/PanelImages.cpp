@@ -61,8 +61,9 @@ namespace
             for (int x = 0; x < data.width; ++x)
             {
                 const auto* pixel = row + x * data.pixelStride;
-                const bool lit = data.pixelFormat == juce::Image::RGB ? (pixel[0] | pixel[1] | pixel[2]) != 0
-                                                                       : (reinterpret_cast<const juce::PixelARGB*> (pixel)->getNativeARGB() & 0xffffffu) != 0;
+                const bool lit = data.pixelFormat == juce::Image::RGB
+                    ? (pixel[0] | pixel[1] | pixel[2]) != 0
+                    : (reinterpret_cast<const juce::PixelARGB*> (pixel)->getNativeARGB() & 0xffffffu) != 0;
                 if (lit)
                 {
                     const float dx = static_cast<float> (x) + 0.5f - cx;
@@ -86,8 +87,8 @@ PanelImages PanelImages::load (bool hiRes)
     {
         const auto& spec = chassis::kKnobs[i];
         const auto spill = chassisImage (spec.spillImage, hiRes);
-        images.knobs[i] = { sprite (spec.baseImage), sprite (spec.pointerImage), sprite (spec.glowImage), sprite (spec.sheenImage),
-                            spill, lightRadius (spill) };
+        images.knobs[i] = { sprite (spec.baseImage), sprite (spec.pointerImage), sprite (spec.glowImage), sprite (spec.sheenImage), spill,
+                            lightRadius (spill) };
         images.ratioOff[i] = sprite (chassis::kRatioButtons[i].offImage);
         images.ratioOn[i] = sprite (chassis::kRatioButtons[i].onImage);
     }
@@ -119,8 +120,7 @@ std::size_t PanelImages::pixelBytes() const
     std::set<const juce::ImagePixelData*> counted;
     std::size_t bytes = 0;
 
-    auto add = [&] (const juce::Image& image)
-    {
+    auto add = [&] (const juce::Image& image) {
         if (! image.isValid() || ! counted.insert (image.getPixelData()).second)
             return;
         const juce::Image::BitmapData data (image, juce::Image::BitmapData::readOnly);

@@ -39,7 +39,7 @@ struct Sprite
 struct KnobImages
 {
     Sprite base, pointer, glow, sheen;
-    juce::Image spill;       // RGB on black
+    juce::Image spill;        // RGB on black
     float spillRadius = 0.0f; // distance from the spill's centre beyond which it is black, in its pixels
 };
 
@@ -47,14 +47,14 @@ struct PanelImages
 {
     bool hiRes = false;
     juce::Image background;
-    KnobImages knobs[5];       // rows of chassis::kKnobs
-    Sprite ratioOff[5];        // rows of chassis::kRatioButtons
+    KnobImages knobs[5]; // rows of chassis::kKnobs
+    Sprite ratioOff[5];  // rows of chassis::kRatioButtons
     Sprite ratioOn[5];
     Sprite toggleOff, toggleOn;
     Sprite lamp;
     Sprite needle, glass;
-    Sprite glyphs[14];         // cells of the glyph strip, in chassis::kGlyphOrder
-    Sprite captions[7];        // rows of kReadoutCaptions
+    Sprite glyphs[14];  // cells of the glyph strip, in chassis::kGlyphOrder
+    Sprite captions[7]; // rows of kReadoutCaptions
 
     /** Every image at 2x (hiRes) or 1x, through chassisImage; a missing one stays null. */
     static PanelImages load (bool hiRes);

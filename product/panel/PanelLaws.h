@@ -41,12 +41,9 @@ inline constexpr int kCaptionGainReduction = 0;
 inline constexpr int kCaptionBypass = 6;
 
 inline constexpr ReadoutCaption kReadoutCaptions[7] = {
-    { "GR dB", "readout_key_gr_db.png", 337.0f },
-    { "INPUT", "readout_key_input.png", 337.0f },
-    { "OUTPUT", "readout_key_output.png", 335.0f },
-    { "ATTACK", "readout_key_attack.png", 335.0f },
-    { "RELEASE", "readout_key_release.png", 333.0f },
-    { "MIX", "readout_key_mix.png", 342.0f },
+    { "GR dB", "readout_key_gr_db.png", 337.0f },     { "INPUT", "readout_key_input.png", 337.0f },
+    { "OUTPUT", "readout_key_output.png", 335.0f },   { "ATTACK", "readout_key_attack.png", 335.0f },
+    { "RELEASE", "readout_key_release.png", 333.0f }, { "MIX", "readout_key_mix.png", 342.0f },
     { "BYPASS", "readout_key_bypass.png", 335.0f },
 };
 

@@ -13,7 +13,10 @@ namespace vt
 {
 namespace
 {
-    int roundHalfEven (float x) noexcept { return static_cast<int> (std::nearbyint (x)); }
+    int roundHalfEven (float x) noexcept
+    {
+        return static_cast<int> (std::nearbyint (x));
+    }
 
     // Draws a sprite where `placement` (image pixels to design units) puts its
     // whole image; a missing image is skipped.
@@ -25,7 +28,10 @@ namespace
         g.drawImageTransformed (sprite.image, sprite.place (placement));
     }
 
-    bool isWhole (float x) noexcept { return x == std::floor (x); }
+    bool isWhole (float x) noexcept
+    {
+        return x == std::floor (x);
+    }
 
     // Puts the background on the layer as its first picture: a plain copy of the
     // rows where it lands pixel for pixel (exactly what drawing it over transparent
@@ -34,10 +40,11 @@ namespace
     void putBackground (juce::Image& layer, bool layerIsClear, const juce::Image& image, const juce::AffineTransform& t)
     {
         const bool pixelForPixel = image.isValid() && image.getFormat() == juce::Image::ARGB && t.mat00 == 1.0f && t.mat11 == 1.0f
-                                   && t.mat01 == 0.0f && t.mat10 == 0.0f && isWhole (t.mat02) && isWhole (t.mat12);
+            && t.mat01 == 0.0f && t.mat10 == 0.0f && isWhole (t.mat02) && isWhole (t.mat12);
         const int dx = pixelForPixel ? static_cast<int> (t.mat02) : 0;
         const int dy = pixelForPixel ? static_cast<int> (t.mat12) : 0;
-        const auto copied = pixelForPixel ? image.getBounds().translated (dx, dy).getIntersection (layer.getBounds()) : juce::Rectangle<int>();
+        const auto copied =
+            pixelForPixel ? image.getBounds().translated (dx, dy).getIntersection (layer.getBounds()) : juce::Rectangle<int>();
 
         if (! layerIsClear && copied != layer.getBounds())
             layer.clear (layer.getBounds());
@@ -68,9 +75,7 @@ namespace
     // Scaled by k, turned by `degrees` about the centre of a `size` square, then placed.
     juce::AffineTransform turnedAt (float k, float degrees, float size, float x, float y)
     {
-        return juce::AffineTransform::scale (k)
-            .rotated (juce::degreesToRadians (degrees), size / 2.0f, size / 2.0f)
-            .translated (x, y);
+        return juce::AffineTransform::scale (k).rotated (juce::degreesToRadians (degrees), size / 2.0f, size / 2.0f).translated (x, y);
     }
 
     juce::Image newArgbImage (int width, int height, bool clear)
@@ -92,8 +97,16 @@ void PanelPainter::paint (juce::Graphics& g, int width, int height, const PanelF
     const int layerWidth = juce::jmax (1, roundHalfEven (static_cast<float> (width) * pixelScale));
     const int layerHeight = juce::jmax (1, roundHalfEven (static_cast<float> (height) * pixelScale));
 
-    const StaticKey key { pixelScale, static_cast<float> (width), static_cast<float> (height), frame.ratio,
-                          frame.knobs[0], frame.knobs[1], frame.knobs[2], frame.knobs[3], frame.knobs[4], frame.clean };
+    const StaticKey key { pixelScale,
+                          static_cast<float> (width),
+                          static_cast<float> (height),
+                          frame.ratio,
+                          frame.knobs[0],
+                          frame.knobs[1],
+                          frame.knobs[2],
+                          frame.knobs[3],
+                          frame.knobs[4],
+                          frame.clean };
 
     const bool layerFits = staticLayer.isValid() && staticLayer.getWidth() == layerWidth && staticLayer.getHeight() == layerHeight;
     if (! (layerFits && staticKey == key))
@@ -180,8 +193,8 @@ void PanelPainter::renderStaticLayer (float pixelScale, int width, int height, c
         drawImage (g, images->lamp, placedAt (k, chassis::kLampRect.x, chassis::kLampRect.y));
 }
 
-void PanelPainter::drawSpill (int knob, const juce::AffineTransform& designToLayer, float pixelScale, float designScale,
-                              float angle, float brightness)
+void PanelPainter::drawSpill (int knob, const juce::AffineTransform& designToLayer, float pixelScale, float designScale, float angle,
+                              float brightness)
 {
     const auto& spec = chassis::kKnobs[knob];
     const auto& spill = images->knobs[knob].spill;
@@ -229,11 +242,12 @@ void PanelPainter::drawSpill (int knob, const juce::AffineTransform& designToLay
         g.reduceClipRegion (litDisc);
         g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
         const float half = spec.spillSize / 2.0f;
-        g.drawImageTransformed (spill, juce::AffineTransform::scale (k)
-                                           .rotated (juce::degreesToRadians (angle), half, half)
-                                           .translated (-half, -half)
-                                           .scaled (pixelScale * designScale)
-                                           .translated (centre + shift));
+        g.drawImageTransformed (spill,
+                                juce::AffineTransform::scale (k)
+                                    .rotated (juce::degreesToRadians (angle), half, half)
+                                    .translated (-half, -half)
+                                    .scaled (pixelScale * designScale)
+                                    .translated (centre + shift));
     }
 
     if (! light.image.isValid())
@@ -269,8 +283,7 @@ void PanelPainter::drawOverlay (juce::Graphics& g, const PanelFrame& frame)
 std::size_t PanelPainter::heldBytes() const
 {
     std::size_t bytes = images.has_value() ? images->pixelBytes() : 0;
-    auto add = [&bytes] (const juce::Image& layer)
-    {
+    auto add = [&bytes] (const juce::Image& layer) {
         if (layer.isValid())
             bytes += static_cast<std::size_t> (layer.getWidth()) * static_cast<std::size_t> (layer.getHeight()) * 4u;
     };

@@ -26,7 +26,7 @@ struct PanelFrame
     int activeKnob = -1;       // the knob being dragged, -1 if none
     float activeKnobValue = 0; // its plain value, shown on the readout
     bool bypassed = false;
-    float meterDb = 0.0f;      // smoothed gain reduction
+    float meterDb = 0.0f; // smoothed gain reduction
 };
 
 class PanelPainter
@@ -45,7 +45,8 @@ private:
     using StaticKey = std::array<float, 10>;
 
     void renderStaticLayer (float pixelScale, int width, int height, const PanelFrame& frame, bool layerIsClear);
-    void drawSpill (int knob, const juce::AffineTransform& designToLayer, float pixelScale, float designScale, float angle, float brightness);
+    void drawSpill (int knob, const juce::AffineTransform& designToLayer, float pixelScale, float designScale, float angle,
+                    float brightness);
     void drawOverlay (juce::Graphics& g, const PanelFrame& frame);
 
     /** One knob's light, turned and placed at the layer's resolution, black

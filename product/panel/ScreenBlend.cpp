@@ -3,8 +3,8 @@
 #include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
-    #include <emmintrin.h>
-    #define VT_SCREEN_BLEND_SSE2 1
+#include <emmintrin.h>
+#define VT_SCREEN_BLEND_SSE2 1
 #endif
 
 namespace vt
@@ -48,8 +48,8 @@ namespace
     }
 } // namespace
 
-void screenBlend (const juce::Image::BitmapData& dst, const juce::Image::BitmapData& src, int ix, int iy,
-                  juce::Rectangle<int> srcArea, int gain) noexcept
+void screenBlend (const juce::Image::BitmapData& dst, const juce::Image::BitmapData& src, int ix, int iy, juce::Rectangle<int> srcArea,
+                  int gain) noexcept
 {
     // Both sides must be 32-bit pixels (the layer and the scratch are made so).
     if (dst.pixelStride != 4 || src.pixelStride != 4)
@@ -58,9 +58,8 @@ void screenBlend (const juce::Image::BitmapData& dst, const juce::Image::BitmapD
         return;
     }
 
-    const auto region = srcArea.getIntersection ({ 0, 0, src.width, src.height })
-                            .translated (ix, iy)
-                            .getIntersection ({ 0, 0, dst.width, dst.height });
+    const auto region =
+        srcArea.getIntersection ({ 0, 0, src.width, src.height }).translated (ix, iy).getIntersection ({ 0, 0, dst.width, dst.height });
     if (region.isEmpty())
         return;
 

@@ -33,7 +33,7 @@ inline std::uint32_t screenBlendPixel (std::uint32_t dst, std::uint32_t src, int
     pixel (ix, iy); the blended region is `srcArea` (in `src` pixels) placed there,
     clipped to both images. Processes four pixels at a time where the row allows;
     the result equals screenBlendPixel on every pixel. */
-void screenBlend (const juce::Image::BitmapData& dst, const juce::Image::BitmapData& src, int ix, int iy,
-                  juce::Rectangle<int> srcArea, int gain) noexcept;
+void screenBlend (const juce::Image::BitmapData& dst, const juce::Image::BitmapData& src, int ix, int iy, juce::Rectangle<int> srcArea,
+                  int gain) noexcept;
 
 } // namespace vt

@@ -107,9 +107,9 @@ TEST (EditorLayout, TinySizesGiveZeroExtentsNeverNegativeOnes)
                 for (const bool footer : { false, true })
                 {
                     const auto l = layoutEditor (w, h, picker, footer, 1.0f);
-                    for (const auto& area : { l.headerRule, l.title, l.version, l.picker, l.freeArea, l.badgeFace,
-                                              l.badgeText, l.well, l.panel, l.footer, l.footerRule, l.bypassButton,
-                                              l.inputLabel, l.inputTrim, l.outputLabel, l.outputTrim })
+                    for (const auto& area :
+                         { l.headerRule, l.title, l.version, l.picker, l.freeArea, l.badgeFace, l.badgeText, l.well, l.panel, l.footer,
+                           l.footerRule, l.bypassButton, l.inputLabel, l.inputTrim, l.outputLabel, l.outputTrim })
                     {
                         ASSERT_GE (area.getWidth(), 0) << w << " x " << h;
                         ASSERT_GE (area.getHeight(), 0) << w << " x " << h;

@@ -84,8 +84,7 @@ TestProductConfig productWithPanel (TestPanel** created = nullptr)
     config.specs[1].tooltip = "Mix tip";
     config.specs[2].tooltip = "Mode tip";
     config.specs[3].tooltip = "On tip";
-    config.panelFn = [created] (zep::Context&) -> std::unique_ptr<zep::Panel>
-    {
+    config.panelFn = [created] (zep::Context&) -> std::unique_ptr<zep::Panel> {
         auto panel = std::make_unique<TestPanel>();
         if (created != nullptr)
             *created = panel.get();
@@ -326,9 +325,9 @@ TEST (EditorShellControls, HiddenForACompactProductButStillBound)
     auto processor = makeProcessor (compactProduct());
     auto editor = openEditor (*processor);
 
-    for (auto* control : std::initializer_list<juce::Component*> { &editor->getInputTrim(), &editor->getOutputTrim(),
-                                                                  &editor->getBypassButton(), &editor->getInputLabel(),
-                                                                  &editor->getOutputLabel() })
+    for (auto* control :
+         std::initializer_list<juce::Component*> { &editor->getInputTrim(), &editor->getOutputTrim(), &editor->getBypassButton(),
+                                                   &editor->getInputLabel(), &editor->getOutputLabel() })
     {
         EXPECT_FALSE (control->isVisible());
         EXPECT_EQ (control->getParentComponent(), editor.get());
@@ -376,10 +375,10 @@ TEST (EditorPaint, FillsHeaderRuleWellAndFooterWithTheThemeColours)
 
         EXPECT_EQ (at (3, 3), t.headerFill);
         EXPECT_EQ (at (600, 42), t.headerFill);
-        EXPECT_EQ (at (600, 43), t.outline);    // the rule under the header
-        EXPECT_EQ (at (600, 44), t.background); // the gap above the well
-        EXPECT_EQ (at (5, 300), t.background);  // left of the well
-        EXPECT_EQ (at (450, 300), t.wellFill);  // the empty well
+        EXPECT_EQ (at (600, 43), t.outline);     // the rule under the header
+        EXPECT_EQ (at (600, 44), t.background);  // the gap above the well
+        EXPECT_EQ (at (5, 300), t.background);   // left of the well
+        EXPECT_EQ (at (450, 300), t.wellFill);   // the empty well
         EXPECT_EQ (at (450, 495), t.background); // between the well and the footer
         EXPECT_EQ (at (450, 504), t.outline);    // the rule on top of the footer
         EXPECT_EQ (at (450, 505), t.headerFill);
@@ -451,8 +450,8 @@ TEST (EditorTooltips, PanelControlsGetTheirParametersTooltips)
     EXPECT_EQ (panel->mixKnob.getTooltip(), "my own tip"); // a control's own tooltip stays
     for (auto& button : panel->modeButtons)                // one choice, five buttons, one tooltip
         EXPECT_EQ (button.getTooltip(), "Mode tip");
-    EXPECT_EQ (panel->nestedOn.getTooltip(), "On tip");    // found inside a group without an ID
-    EXPECT_EQ (panel->caseMismatch.getTooltip(), "");      // IDs compare case-sensitively
+    EXPECT_EQ (panel->nestedOn.getTooltip(), "On tip"); // found inside a group without an ID
+    EXPECT_EQ (panel->caseMismatch.getTooltip(), "");   // IDs compare case-sensitively
     EXPECT_EQ (panel->unknown.getTooltip(), "");
 }
 

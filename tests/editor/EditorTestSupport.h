@@ -23,8 +23,7 @@ inline void clickAt (juce::Component& component, int x, int y)
 inline juce::Image paintToImage (juce::Component& component, float scale = 1.0f)
 {
     juce::Image image (juce::Image::ARGB, juce::roundToInt (static_cast<float> (component.getWidth()) * scale),
-                       juce::roundToInt (static_cast<float> (component.getHeight()) * scale), true,
-                       juce::SoftwareImageType());
+                       juce::roundToInt (static_cast<float> (component.getHeight()) * scale), true, juce::SoftwareImageType());
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
     component.paintEntireComponent (g, false);

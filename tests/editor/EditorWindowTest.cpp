@@ -55,9 +55,7 @@ struct EditorWindow : ::testing::Test
     static TestProductConfig productWithPresets()
     {
         auto config = passThroughProduct();
-        config.presets = { { "", "Init", {} },
-                           { "Drums", "Loud", { { "gain", 12.0f } } },
-                           { "Bass", "Deep", { { "gain", -6.0f } } } };
+        config.presets = { { "", "Init", {} }, { "Drums", "Loud", { { "gain", 12.0f } } }, { "Bass", "Deep", { { "gain", -6.0f } } } };
         return config;
     }
 

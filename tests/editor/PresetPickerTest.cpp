@@ -52,10 +52,7 @@ struct MenuEntry
     bool ticked;
     std::vector<MenuEntry> subMenu;
 
-    bool operator== (const MenuEntry& o) const
-    {
-        return text == o.text && id == o.id && ticked == o.ticked && subMenu == o.subMenu;
-    }
+    bool operator== (const MenuEntry& o) const { return text == o.text && id == o.id && ticked == o.ticked && subMenu == o.subMenu; }
 };
 
 std::ostream& operator<< (std::ostream& os, const MenuEntry& e)
@@ -85,8 +82,8 @@ std::vector<MenuEntry> entriesOf (const juce::PopupMenu& menu, bool& plain)
 TEST_F (PickerFixture, ClickZonesAreTheArrowsAndTheBoxBetween)
 {
     const std::pair<int, PresetPicker::Zone> cases[] = {
-        { 0, PresetPicker::leftArrow },   { 17, PresetPicker::leftArrow }, { 18, PresetPicker::nameBox },
-        { 108, PresetPicker::nameBox },   { 197, PresetPicker::nameBox },  { 198, PresetPicker::rightArrow },
+        { 0, PresetPicker::leftArrow },    { 17, PresetPicker::leftArrow }, { 18, PresetPicker::nameBox },
+        { 108, PresetPicker::nameBox },    { 197, PresetPicker::nameBox },  { 198, PresetPicker::rightArrow },
         { 215, PresetPicker::rightArrow },
     };
 

@@ -19,8 +19,9 @@
 
 namespace
 {
-const char* const kIds[] = { "fetInput", "fetOutput", "attack", "release", "ratio", "mix", "clean",
-                             "inputTrimDb", "outputTrimDb", "bypass" };
+const char* const kIds[] = {
+    "fetInput", "fetOutput", "attack", "release", "ratio", "mix", "clean", "inputTrimDb", "outputTrimDb", "bypass"
+};
 const char* const kFloatIds[] = { "fetInput", "fetOutput", "attack", "release", "mix", "inputTrimDb", "outputTrimDb" };
 
 // Bytes as text, one character per byte (any byte is a valid character this way).
@@ -106,8 +107,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
         {
             const auto name = attributeName (input, { "id", "value" });
             if (name == "id")
-                child->setAttribute (name, input.ConsumeBool() ? juce::String (kIds[input.ConsumeIntegralInRange<size_t> (0, 9)])
-                                                               : textFrom (input.ConsumeRandomLengthString (12)));
+                child->setAttribute (name,
+                                     input.ConsumeBool() ? juce::String (kIds[input.ConsumeIntegralInRange<size_t> (0, 9)])
+                                                         : textFrom (input.ConsumeRandomLengthString (12)));
             else
                 child->setAttribute (name, valueText (input));
         }

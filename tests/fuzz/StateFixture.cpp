@@ -49,8 +49,7 @@ void StateFixture::restoreAndCheck (const void* data, int size)
     reset();
 
     const auto document = zep::readStateBlob (data, size);
-    const bool readable = document != nullptr
-                       && (document->hasTagName ("ZEPSTATE") || document->hasTagName ("PARAMETERS"));
+    const bool readable = document != nullptr && (document->hasTagName ("ZEPSTATE") || document->hasTagName ("PARAMETERS"));
 
     instance->setStateInformation (data, size);
 

@@ -68,10 +68,14 @@ juce::MemoryBlock lv2StateFrom (const juce::MemoryBlock& blob, juce::String& err
     const auto turtle = "@prefix state: <http://lv2plug.in/ns/ext/state#> .\n"
                         "<urn:vantrel:fixture>\n"
                         "\ta <http://lv2plug.in/ns/ext/presets#Preset> ;\n"
-                        "\t<http://lv2plug.in/ns/lv2core#appliesTo> <" + hosted::kLv2Uri + "> ;\n"
-                        "\tstate:state [\n"
-                        "\t\t<" + hosted::kLv2Uri + ":StateString> \"" + blob.toBase64Encoding() + "\"\n"
-                        "\t] .\n";
+                        "\t<http://lv2plug.in/ns/lv2core#appliesTo> <"
+        + hosted::kLv2Uri
+        + "> ;\n"
+          "\tstate:state [\n"
+          "\t\t<"
+        + hosted::kLv2Uri + ":StateString> \"" + blob.toBase64Encoding()
+        + "\"\n"
+          "\t] .\n";
     instance->setStateInformation (turtle.toRawUTF8(), (int) turtle.getNumBytesAsUTF8() + 1);
     runOneBlock (*instance);
 

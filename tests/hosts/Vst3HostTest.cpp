@@ -40,17 +40,24 @@ struct ParameterRow
 };
 
 const ParameterRow kParameters[] = {
-    { "fetInput", "INPUT", "dB" },       { "fetOutput", "OUTPUT", "dB" },
-    { "attack", "ATTACK", "" },          { "release", "RELEASE", "" },
-    { "ratio", "RATIO", "" },            { "mix", "MIX", "%" },
-    { "clean", "CLEAN", "" },            { "inputTrimDb", "INPUT", "dB" },
-    { "outputTrimDb", "OUTPUT", "dB" },  { "bypass", "BYPASS", "" },
+    { "fetInput", "INPUT", "dB" },      { "fetOutput", "OUTPUT", "dB" }, { "attack", "ATTACK", "" }, { "release", "RELEASE", "" },
+    { "ratio", "RATIO", "" },           { "mix", "MIX", "%" },           { "clean", "CLEAN", "" },   { "inputTrimDb", "INPUT", "dB" },
+    { "outputTrimDb", "OUTPUT", "dB" }, { "bypass", "BYPASS", "" },
 };
 
-const char* const kPrograms[] = { "Default", "Drums / Glue", "Drums / Punch", "Drums / Vantrel",
-                                  "Drums / Smash Parallel", "Drums / Crushed", "Bass / Steady", "Bass / Growl",
-                                  "Bass / Thick Parallel", "Vocal / Up Front", "Vocal / Aggressive",
-                                  "Vocal / Parallel Grit", "Vocal / Clean Leveler" };
+const char* const kPrograms[] = { "Default",
+                                  "Drums / Glue",
+                                  "Drums / Punch",
+                                  "Drums / Vantrel",
+                                  "Drums / Smash Parallel",
+                                  "Drums / Crushed",
+                                  "Bass / Steady",
+                                  "Bass / Growl",
+                                  "Bass / Thick Parallel",
+                                  "Vocal / Up Front",
+                                  "Vocal / Aggressive",
+                                  "Vocal / Parallel Grit",
+                                  "Vocal / Clean Leveler" };
 
 juce::String vst3ParameterId (const juce::String& id)
 {
@@ -109,17 +116,16 @@ TEST (Vst3Host, TextConversionsBothWays)
     };
     // value -> text, as the plug-in shows it
     const Case shown[] = {
-        { "INPUT", 1, -24.0f, 24.0f, 0.0f, "0.0" },   { "INPUT", 1, -24.0f, 24.0f, 3.5f, "+3.5" },
+        { "INPUT", 1, -24.0f, 24.0f, 0.0f, "0.0" },     { "INPUT", 1, -24.0f, 24.0f, 3.5f, "+3.5" },
         { "INPUT", 1, -24.0f, 24.0f, -24.0f, "-24.0" }, { "OUTPUT", 0, -24.0f, 24.0f, 5.0f, "+5.0" },
-        { "MIX", 0, 0.0f, 1.0f, 0.35f, "35" },        { "MIX", 0, 0.0f, 1.0f, 1.0f, "100" },
-        { "RATIO", 0, 0.0f, 4.0f, 4.0f, "ALL" },      { "RATIO", 0, 0.0f, 4.0f, 2.0f, "12" },
+        { "MIX", 0, 0.0f, 1.0f, 0.35f, "35" },          { "MIX", 0, 0.0f, 1.0f, 1.0f, "100" },
+        { "RATIO", 0, 0.0f, 4.0f, 4.0f, "ALL" },        { "RATIO", 0, 0.0f, 4.0f, 2.0f, "12" },
     };
     for (const auto& c : shown)
     {
         auto* parameter = parameterNamed (*instance, c.name, c.occurrence);
         ASSERT_NE (parameter, nullptr) << c.name;
-        EXPECT_EQ (parameter->getText ((c.value - c.minimum) / (c.maximum - c.minimum), 1024), c.text)
-            << c.name << " " << c.value;
+        EXPECT_EQ (parameter->getText ((c.value - c.minimum) / (c.maximum - c.minimum), 1024), c.text) << c.name << " " << c.value;
     }
 
     // text -> value, as a host passes what the user typed
@@ -253,7 +259,7 @@ TEST (Vst3Host, AProjectReopenedAfterItsProgramKeepsItsEdits)
     {
         auto original = load();
         ASSERT_NE (original, nullptr);
-        original->setCurrentProgram (1); // "Drums / Glue": attack 2, ratio 4, mix 100 %
+        original->setCurrentProgram (1);                                           // "Drums / Glue": attack 2, ratio 4, mix 100 %
         parameterNamed (*original, "ATTACK")->setValueNotifyingHost (5.0f / 6.0f); // 6
         parameterNamed (*original, "RATIO")->setValueNotifyingHost (1.0f);         // ALL
         parameterNamed (*original, "MIX")->setValueNotifyingHost (0.5f);
@@ -303,8 +309,7 @@ TEST (Vst3Host, AcceptsOnlyMatchingMonoAndStereoLayouts)
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);
         layout.outputBuses.add (c.out);
-        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+        EXPECT_EQ (instance->checkBusesLayoutSupported (layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
     }
 }
 
@@ -339,8 +344,9 @@ juce::AudioBuffer<float> renderWithVantrelRender (const juce::AudioBuffer<float>
             return {};
     }
 
-    juce::StringArray command { environment ("VANTREL_RENDER"), in.getFile().getFullPathName(), out.getFile().getFullPathName(),
-                                "--block", juce::String (kBlock), "--quiet" };
+    juce::StringArray command { environment ("VANTREL_RENDER"),  in.getFile().getFullPathName(),
+                                out.getFile().getFullPathName(), "--block",
+                                juce::String (kBlock),           "--quiet" };
     command.addArray (settings);
     juce::ChildProcess render;
     EXPECT_TRUE (render.start (command)) << command.joinIntoString (" ");
@@ -370,9 +376,12 @@ struct Setting
 };
 
 const Setting kSettings[] = {
-    { "fetInput", "INPUT", 0, "12", 36.0f / 60.0f },  { "attack", "ATTACK", 0, "6", 5.0f / 6.0f },
-    { "release", "RELEASE", 0, "2", 1.0f / 6.0f },    { "ratio", "RATIO", 0, "ALL", 1.0f },
-    { "mix", "MIX", 0, "50", 0.5f },                  { "outputTrimDb", "OUTPUT", 1, "-6", 18.0f / 48.0f },
+    { "fetInput", "INPUT", 0, "12", 36.0f / 60.0f },
+    { "attack", "ATTACK", 0, "6", 5.0f / 6.0f },
+    { "release", "RELEASE", 0, "2", 1.0f / 6.0f },
+    { "ratio", "RATIO", 0, "ALL", 1.0f },
+    { "mix", "MIX", 0, "50", 0.5f },
+    { "outputTrimDb", "OUTPUT", 1, "-6", 18.0f / 48.0f },
 };
 
 void expectHostedMatchesVantrelRender (const juce::AudioChannelSet& layout)
@@ -428,9 +437,15 @@ void expectHostedMatchesVantrelRender (const juce::AudioChannelSet& layout)
     EXPECT_GT (changed, 0.05f) << "the settings change the sound, so the comparison shows they reached the plug-in";
 }
 
-TEST (Vst3Host, ProcessesMonoAsVantrelRenderDoes) { expectHostedMatchesVantrelRender (juce::AudioChannelSet::mono()); }
+TEST (Vst3Host, ProcessesMonoAsVantrelRenderDoes)
+{
+    expectHostedMatchesVantrelRender (juce::AudioChannelSet::mono());
+}
 
-TEST (Vst3Host, ProcessesStereoAsVantrelRenderDoes) { expectHostedMatchesVantrelRender (juce::AudioChannelSet::stereo()); }
+TEST (Vst3Host, ProcessesStereoAsVantrelRenderDoes)
+{
+    expectHostedMatchesVantrelRender (juce::AudioChannelSet::stereo());
+}
 
 TEST (Vst3Host, EditorOpensAndCloses)
 {

@@ -94,10 +94,8 @@ PluginFacts facts()
     result.pluginClass = "lv2:CompressorPlugin";
     result.email = "help@maker.example";
     result.hostBypassId = "bypass";
-    result.parameters = { ParameterFacts { "gain", "dB", {} },
-                          ParameterFacts { "mode", "", { 0.0f, 1.0f, 2.0f }, "atom:Int" },
-                          ParameterFacts { "on", "", { 0.0f, 1.0f }, "atom:Bool" },
-                          ParameterFacts { "bypass", "", {} } };
+    result.parameters = { ParameterFacts { "gain", "dB", {} }, ParameterFacts { "mode", "", { 0.0f, 1.0f, 2.0f }, "atom:Int" },
+                          ParameterFacts { "on", "", { 0.0f, 1.0f }, "atom:Bool" }, ParameterFacts { "bypass", "", {} } };
     return result;
 }
 
@@ -115,7 +113,8 @@ TEST (Lv2Metadata, DeclaresClassMailtoSymbolsAndUnits)
 
     EXPECT_TRUE (text.contains ("\ta lv2:Plugin , lv2:CompressorPlugin , doap:Project ;\n"));
     EXPECT_TRUE (text.contains ("\t\tfoaf:mbox <mailto:help@maker.example> ;\n"));
-    EXPECT_TRUE (text.contains ("plug:gain\n\ta lv2:Parameter ;\n\tlv2:symbol \"gain\" ;\n\tunits:unit units:db ;\n\trdfs:label \"GAIN\" ;"));
+    EXPECT_TRUE (
+        text.contains ("plug:gain\n\ta lv2:Parameter ;\n\tlv2:symbol \"gain\" ;\n\tunits:unit units:db ;\n\trdfs:label \"GAIN\" ;"));
     EXPECT_TRUE (text.contains ("plug:mode\n\ta lv2:Parameter ;\n\tlv2:symbol \"mode\" ;\n\trdfs:label \"MODE\" ;"));
     EXPECT_EQ (text.indexOf ("units:unit"), text.lastIndexOf ("units:unit")) << "only the dB parameter has a unit";
 }
@@ -133,8 +132,7 @@ TEST (Lv2Metadata, ChoicesAndSwitchesTakeTheValueTypesHostsReadAndNoPortProperti
 {
     const auto text = fixedDsp (facts());
 
-    auto statementOf = [&] (const char* id)
-    {
+    auto statementOf = [&] (const char* id) {
         const auto start = text.indexOf (juce::String ("plug:") + id + "\n");
         return text.substring (start, text.indexOf (start, "\n\n"));
     };

@@ -19,25 +19,50 @@ struct ImageSpec
 // Every panel image with its 1x size; all RGBA but the three spill images.
 const ImageSpec kImages[] = {
     { "background.png", 720, 366 },
-    { "knob_large_base.png", 120, 120 }, { "knob_large_pointer.png", 120, 120 }, { "knob_large_pointer_glow.png", 120, 120 },
-    { "knob_large_sheen.png", 120, 120 }, { "knob_large_spill.png", 200, 200 },
-    { "knob_small_base.png", 60, 60 }, { "knob_small_pointer.png", 60, 60 }, { "knob_small_pointer_glow.png", 60, 60 },
-    { "knob_small_sheen.png", 60, 60 }, { "knob_small_spill.png", 128, 128 },
-    { "knob_mix_base.png", 64, 64 }, { "knob_mix_pointer.png", 64, 64 }, { "knob_mix_pointer_glow.png", 64, 64 },
-    { "knob_mix_sheen.png", 64, 64 }, { "knob_mix_spill.png", 133, 133 },
-    { "meter_needle.png", 132, 132 }, { "meter_glass.png", 132, 132 },
-    { "ratio_4_off.png", 96, 89 }, { "ratio_4_on.png", 96, 89 }, { "ratio_8_off.png", 96, 89 }, { "ratio_8_on.png", 96, 89 },
-    { "ratio_12_off.png", 96, 89 }, { "ratio_12_on.png", 96, 89 }, { "ratio_20_off.png", 96, 89 }, { "ratio_20_on.png", 96, 89 },
-    { "ratio_all_off.png", 96, 89 }, { "ratio_all_on.png", 96, 89 },
-    { "toggle_clean_off.png", 46, 46 }, { "toggle_clean_on.png", 46, 46 },
+    { "knob_large_base.png", 120, 120 },
+    { "knob_large_pointer.png", 120, 120 },
+    { "knob_large_pointer_glow.png", 120, 120 },
+    { "knob_large_sheen.png", 120, 120 },
+    { "knob_large_spill.png", 200, 200 },
+    { "knob_small_base.png", 60, 60 },
+    { "knob_small_pointer.png", 60, 60 },
+    { "knob_small_pointer_glow.png", 60, 60 },
+    { "knob_small_sheen.png", 60, 60 },
+    { "knob_small_spill.png", 128, 128 },
+    { "knob_mix_base.png", 64, 64 },
+    { "knob_mix_pointer.png", 64, 64 },
+    { "knob_mix_pointer_glow.png", 64, 64 },
+    { "knob_mix_sheen.png", 64, 64 },
+    { "knob_mix_spill.png", 133, 133 },
+    { "meter_needle.png", 132, 132 },
+    { "meter_glass.png", 132, 132 },
+    { "ratio_4_off.png", 96, 89 },
+    { "ratio_4_on.png", 96, 89 },
+    { "ratio_8_off.png", 96, 89 },
+    { "ratio_8_on.png", 96, 89 },
+    { "ratio_12_off.png", 96, 89 },
+    { "ratio_12_on.png", 96, 89 },
+    { "ratio_20_off.png", 96, 89 },
+    { "ratio_20_on.png", 96, 89 },
+    { "ratio_all_off.png", 96, 89 },
+    { "ratio_all_on.png", 96, 89 },
+    { "toggle_clean_off.png", 46, 46 },
+    { "toggle_clean_on.png", 46, 46 },
     { "lamp_dirty_on.png", 18, 18 },
     { "readout_glyphs.png", 322, 30 },
-    { "readout_key_gr_db.png", 40, 23 }, { "readout_key_input.png", 40, 23 }, { "readout_key_output.png", 44, 23 },
-    { "readout_key_attack.png", 44, 23 }, { "readout_key_release.png", 48, 23 }, { "readout_key_mix.png", 30, 23 },
+    { "readout_key_gr_db.png", 40, 23 },
+    { "readout_key_input.png", 40, 23 },
+    { "readout_key_output.png", 44, 23 },
+    { "readout_key_attack.png", 44, 23 },
+    { "readout_key_release.png", 48, 23 },
+    { "readout_key_mix.png", 30, 23 },
     { "readout_key_bypass.png", 44, 23 },
 };
 
-bool isSpill (const char* file) { return juce::String (file).endsWith ("_spill.png"); }
+bool isSpill (const char* file)
+{
+    return juce::String (file).endsWith ("_spill.png");
+}
 
 // The PNG header's colour type byte: 6 is RGBA, 2 is RGB.
 int pngColourType (const char* file, bool hiRes)
@@ -108,9 +133,16 @@ TEST (ChassisImages, RepeatedRequestsShareThePixelData)
 
 TEST (DesignSpace, ScalesUniformlyAndCentres)
 {
-    struct Case { int w, h; float scale, x, y; };
+    struct Case
+    {
+        int w, h;
+        float scale, x, y;
+    };
     const Case cases[] = {
-        { 720, 366, 1.0f, 0.0f, 0.0f }, { 1440, 732, 2.0f, 0.0f, 0.0f }, { 1000, 366, 1.0f, 140.0f, 0.0f }, { 720, 500, 1.0f, 0.0f, 67.0f },
+        { 720, 366, 1.0f, 0.0f, 0.0f },
+        { 1440, 732, 2.0f, 0.0f, 0.0f },
+        { 1000, 366, 1.0f, 140.0f, 0.0f },
+        { 720, 500, 1.0f, 0.0f, 67.0f },
     };
 
     for (const auto& c : cases)
@@ -146,7 +178,8 @@ TEST (ChassisGeometry, KnobTable)
         EXPECT_EQ (juce::String (kKnobs[i].glowImage), "knob_" + family + "_pointer_glow.png");
         EXPECT_EQ (juce::String (kKnobs[i].spillImage), "knob_" + family + "_spill.png");
         // Every image the tables name exists.
-        for (const char* file : { kKnobs[i].baseImage, kKnobs[i].pointerImage, kKnobs[i].glowImage, kKnobs[i].sheenImage, kKnobs[i].spillImage })
+        for (const char* file :
+             { kKnobs[i].baseImage, kKnobs[i].pointerImage, kKnobs[i].glowImage, kKnobs[i].sheenImage, kKnobs[i].spillImage })
             EXPECT_TRUE (vt::chassisImage (file, false).isValid()) << file;
     }
 
@@ -202,7 +235,10 @@ juce::var generatorGeometry()
     return python.getExitCode() == 0 ? juce::JSON::parse (output) : juce::var();
 }
 
-float number (const juce::var& v) { return static_cast<float> (static_cast<double> (v)); }
+float number (const juce::var& v)
+{
+    return static_cast<float> (static_cast<double> (v));
+}
 
 void expectRect (const juce::var& generator, const vt::chassis::Rect& panel, const char* what)
 {
@@ -246,7 +282,8 @@ TEST (ChassisGeometry, TheArtworkGeneratorUsesThePanelsNumbers)
         const auto& button = g["ratio_buttons"][j];
         const auto& spec = kRatioButtons[j];
         EXPECT_EQ (button["label"].toString(), spec.label) << j;
-        expectRect (juce::Array<juce::var> { button["x"], button["y"], g["ratio_image"][0], g["ratio_image"][1] }, spec.imageRect, spec.label);
+        expectRect (juce::Array<juce::var> { button["x"], button["y"], g["ratio_image"][0], g["ratio_image"][1] }, spec.imageRect,
+                    spec.label);
         EXPECT_EQ (number (g["ratio_face"][0]), spec.hitArea().width);
         EXPECT_EQ (number (g["ratio_face"][1]), spec.hitArea().height);
     }
@@ -281,5 +318,6 @@ TEST (ChassisGeometry, TheArtworkGeneratorUsesThePanelsNumbers)
         EXPECT_NEAR (vt::pointerAngleDegrees (number (sample[0])), number (sample[1]), 1.0e-3f) << "knob at " << number (sample[0]);
     ASSERT_GT (g["needle_angles"].size(), 0);
     for (const auto& sample : *g["needle_angles"].getArray())
-        EXPECT_NEAR (vt::needleAngleDegrees (number (sample[0])), number (sample[1]), 1.0e-3f) << "needle at " << number (sample[0]) << " dB";
+        EXPECT_NEAR (vt::needleAngleDegrees (number (sample[0])), number (sample[1]), 1.0e-3f)
+            << "needle at " << number (sample[0]) << " dB";
 }

@@ -112,8 +112,9 @@ TEST (CompressorPlugin, FreshStateTextAndRoundTrip)
     processor.getStateInformation (blob);
     const auto text = juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + 8, static_cast<int> (blob.getSize()) - 9);
     // The saved version is the one the plug-in formats report to hosts.
-    EXPECT_TRUE (text.startsWith (R"(<?xml version="1.0" encoding="UTF-8"?> <ZEPSTATE schema="1" engine="" version=")" JucePlugin_VersionString
-                                  R"(" width="750" height="440" program="0"><PARAMETERS><PARAM id="attack" value=")"))
+    EXPECT_TRUE (
+        text.startsWith (R"(<?xml version="1.0" encoding="UTF-8"?> <ZEPSTATE schema="1" engine="" version=")" JucePlugin_VersionString
+                         R"(" width="750" height="440" program="0"><PARAMETERS><PARAM id="attack" value=")"))
         << text;
     EXPECT_EQ (text.indexOf ("<PARAM "), text.indexOf ("<PARAMETERS>") + 12);
 
@@ -133,8 +134,7 @@ TEST (CompressorPlugin, RendersDeterministicallyAtEverySampleRate)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
     {
-        auto render = [rate]
-        {
+        auto render = [rate] {
             zep::Processor processor;
             processor.setCurrentProgram (3);
             processor.prepareToPlay (rate, 480);
@@ -152,7 +152,10 @@ TEST (CompressorPlugin, RendersDeterministicallyAtEverySampleRate)
         const auto second = render();
         for (int c = 0; c < 2; ++c)
         {
-            ASSERT_EQ (std::memcmp (first.getReadPointer (c), second.getReadPointer (c), sizeof (float) * static_cast<size_t> (first.getNumSamples())), 0) << rate;
+            ASSERT_EQ (std::memcmp (first.getReadPointer (c), second.getReadPointer (c),
+                                    sizeof (float) * static_cast<size_t> (first.getNumSamples())),
+                       0)
+                << rate;
             for (int s = 0; s < first.getNumSamples(); ++s)
                 ASSERT_TRUE (std::isfinite (first.getSample (c, s))) << rate;
         }

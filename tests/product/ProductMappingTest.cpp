@@ -32,7 +32,10 @@ struct TestView
 };
 
 // The parameter defaults, in declaration order.
-std::vector<float> defaults() { return { 0.0f, 5.0f, 3.0f, 5.0f, 0.0f, 1.0f, 0.0f }; }
+std::vector<float> defaults()
+{
+    return { 0.0f, 5.0f, 3.0f, 5.0f, 0.0f, 1.0f, 0.0f };
+}
 
 std::unique_ptr<client::Product> preparedProduct (double rate = 48000.0, int channels = 2)
 {
@@ -63,7 +66,13 @@ juce::AudioBuffer<float> sine (int channels, int samples, float amplitude, doubl
 TEST (ProductMapping, GainsAreLimitedToTheirRanges)
 {
     using E = vt::FetCompressor;
-    struct Case { int index; float value; float E::*field; float expected; };
+    struct Case
+    {
+        int index;
+        float value;
+        float E::*field;
+        float expected;
+    };
     const Case cases[] = {
         { client::kInput, -24.0f, &E::inGainTarget, 0.063095741f },
         { client::kInput, -30.0f, &E::inGainTarget, 0.063095741f },
@@ -93,9 +102,14 @@ TEST (ProductMapping, RatioRoundsToTheNearestChoiceAndSetsTheCurve)
         EXPECT_EQ (product->engine.ratioIndex, index) << value;
     }
 
-    struct Curve { int index; float slope, knee, threshold, drive; };
-    const Curve curves[] = { { 0, 3, 8, -20, 1.5f }, { 1, 7, 6, -20, 1.5f }, { 2, 11, 5, -20, 1.5f },
-                             { 3, 19, 4, -20, 1.5f }, { 4, 24, 3, -23, 4.5f } };
+    struct Curve
+    {
+        int index;
+        float slope, knee, threshold, drive;
+    };
+    const Curve curves[] = {
+        { 0, 3, 8, -20, 1.5f }, { 1, 7, 6, -20, 1.5f }, { 2, 11, 5, -20, 1.5f }, { 3, 19, 4, -20, 1.5f }, { 4, 24, 3, -23, 4.5f }
+    };
     for (const auto& c : curves)
     {
         auto product = preparedProduct();
@@ -125,11 +139,14 @@ TEST (ProductMapping, CleanSwitchesAboveOneHalf)
 TEST (ProductMapping, AttackAndReleaseFollowTheirTimeLaws)
 {
     const double fs = 48000.0;
-    auto attackCoef = [&] (double seconds, double multiplier = 1.0) { return static_cast<float> (std::exp (-1.0 / (multiplier * seconds * fs))); };
+    auto attackCoef = [&] (double seconds, double multiplier = 1.0) {
+        return static_cast<float> (std::exp (-1.0 / (multiplier * seconds * fs)));
+    };
 
     auto product = preparedProduct (fs);
     TestView view (defaults());
-    for (const auto& [position, seconds] : { std::pair { 0.0f, 0.0008f }, std::pair { 1.0f, 0.0008f }, std::pair { 9.0f, 20.0e-6f }, std::pair { 7.0f, 20.0e-6f } })
+    for (const auto& [position, seconds] :
+         { std::pair { 0.0f, 0.0008f }, std::pair { 1.0f, 0.0008f }, std::pair { 9.0f, 20.0e-6f }, std::pair { 7.0f, 20.0e-6f } })
     {
         view.set (client::kAttack, position);
         product->applySettings (view.view);
@@ -138,12 +155,14 @@ TEST (ProductMapping, AttackAndReleaseFollowTheirTimeLaws)
         {
             // Exactly as written: the float time widened to double, exp in double, rounded once.
             EXPECT_EQ (product->engine.attackCoef, static_cast<float> (std::exp (-1.0 / (1.0 * static_cast<double> (0.0008f) * fs))));
-            EXPECT_EQ (product->engine.grSmoothCoef, static_cast<float> (std::exp (-1.0 / (static_cast<double> (0.0008f) * 8.0 * 1.0 * fs))));
+            EXPECT_EQ (product->engine.grSmoothCoef,
+                       static_cast<float> (std::exp (-1.0 / (static_cast<double> (0.0008f) * 8.0 * 1.0 * fs))));
         }
         EXPECT_NEAR (product->engine.grSmoothCoef, attackCoef (seconds, 8.0), 2.0e-6f) << position;
     }
 
-    for (const auto& [position, seconds] : { std::pair { 0.0f, 1.1f }, std::pair { 1.0f, 1.1f }, std::pair { 9.0f, 0.05f }, std::pair { 4.0f, 0.2345f } })
+    for (const auto& [position, seconds] :
+         { std::pair { 0.0f, 1.1f }, std::pair { 1.0f, 1.1f }, std::pair { 9.0f, 0.05f }, std::pair { 4.0f, 0.2345f } })
     {
         view.set (client::kRelease, position);
         product->applySettings (view.view);
@@ -331,20 +350,21 @@ TEST (ProductProcessing, ABufferWithoutChannelsStillMovesTheEnvelopes)
 // settings a fresh product computes from the same values at the same rate.
 TEST (ProductMapping, ReusedSettingsFollowEveryChangedValueAndRate)
 {
-    struct Step { double rate; int index; float value; };
+    struct Step
+    {
+        double rate;
+        int index;
+        float value;
+    };
     const Step steps[] = {
-        { 48000.0, client::kInput, 0.0f },     // the defaults
-        { 48000.0, client::kInput, 6.0f },
-        { 48000.0, client::kOutput, -3.0f },
-        { 48000.0, client::kAttack, 7.0f },
-        { 48000.0, client::kRelease, 1.0f },
-        { 48000.0, client::kRatio, 4.0f },     // "ALL": every time constant changes
-        { 48000.0, client::kMix, 0.25f },
-        { 48000.0, client::kClean, 1.0f },
-        { 96000.0, client::kClean, 1.0f },     // only the rate changes
-        { 96000.0, client::kAttack, -0.0f },   // 0 and -0 read the same; both below 1
-        { 96000.0, client::kAttack, 0.0f },
-        { 96000.0, client::kRatio, std::nanf ("") }, // reads as 0
+        { 48000.0, client::kInput, 0.0f }, // the defaults
+        { 48000.0, client::kInput, 6.0f },   { 48000.0, client::kOutput, -3.0f },
+        { 48000.0, client::kAttack, 7.0f },  { 48000.0, client::kRelease, 1.0f },
+        { 48000.0, client::kRatio, 4.0f }, // "ALL": every time constant changes
+        { 48000.0, client::kMix, 0.25f },    { 48000.0, client::kClean, 1.0f },
+        { 96000.0, client::kClean, 1.0f },                                                // only the rate changes
+        { 96000.0, client::kAttack, -0.0f },                                              // 0 and -0 read the same; both below 1
+        { 96000.0, client::kAttack, 0.0f },  { 96000.0, client::kRatio, std::nanf ("") }, // reads as 0
     };
 
     auto reused = preparedProduct (steps[0].rate);
@@ -372,11 +392,11 @@ TEST (ProductMapping, ReusedSettingsFollowEveryChangedValueAndRate)
         const auto& b = fresh->engine;
         const auto same = [] (float x, float y) { return std::memcmp (&x, &y, sizeof x) == 0; };
         const std::string where = "rate " + std::to_string (rate) + " index " + std::to_string (step.index);
-        EXPECT_TRUE (same (a.inGainTarget, b.inGainTarget) && same (a.outGainTarget, b.outGainTarget)
-                     && same (a.wetTarget, b.wetTarget) && same (a.attackCoef, b.attackCoef)
-                     && same (a.releaseSeconds, b.releaseSeconds) && same (a.grSmoothCoef, b.grSmoothCoef)
-                     && same (a.slope, b.slope) && same (a.kneeDb, b.kneeDb) && same (a.thresholdDb, b.thresholdDb)
-                     && same (a.drive, b.drive) && a.ratioIndex == b.ratioIndex && a.colour == b.colour)
+        EXPECT_TRUE (same (a.inGainTarget, b.inGainTarget) && same (a.outGainTarget, b.outGainTarget) && same (a.wetTarget, b.wetTarget)
+                     && same (a.attackCoef, b.attackCoef) && same (a.releaseSeconds, b.releaseSeconds)
+                     && same (a.grSmoothCoef, b.grSmoothCoef) && same (a.slope, b.slope) && same (a.kneeDb, b.kneeDb)
+                     && same (a.thresholdDb, b.thresholdDb) && same (a.drive, b.drive) && a.ratioIndex == b.ratioIndex
+                     && a.colour == b.colour)
             << where;
     }
 }

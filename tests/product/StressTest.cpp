@@ -64,11 +64,11 @@ struct StressHost
             float v = 0.0f;
             switch (kind)
             {
-                case 0: v = 100.0f * noise (random); break;                      // +40 dBFS
+                case 0: v = 100.0f * noise (random); break; // +40 dBFS
                 case 1: v = static_cast<float> (std::sin (sampleClock * 0.01)); break;
                 case 2: v = 0.0f; break;
                 case 3: v = sampleClock % 977 == 0 ? 1.0f : 0.0f; break;
-                default: v = 1.0e-30f * noise (random); break;                   // tiny, still normal
+                default: v = 1.0e-30f * noise (random); break; // tiny, still normal
             }
             for (int c = 0; c < buffer.getNumChannels(); ++c)
                 buffer.setSample (c, s, c == 0 ? v : -v);
@@ -88,8 +88,7 @@ struct StressHost
                 const float v = block.getSample (c, s);
                 if (! std::isfinite (v) || std::fpclassify (v) == FP_SUBNORMAL)
                 {
-                    failure = where + ": sample " + juce::String (s) + " of channel " + juce::String (c) + " is "
-                            + juce::String (v, 40);
+                    failure = where + ": sample " + juce::String (s) + " of channel " + juce::String (c) + " is " + juce::String (v, 40);
                     break;
                 }
             }
@@ -138,8 +137,7 @@ TEST (Stress, PrepareResetReleaseCyclesWithAnyAnnouncedSize)
         const double rate = rates[static_cast<std::size_t> (cycle) % std::size (rates)];
         const int announced = cycle % 9 == 0 ? 0 : size (host.random);
         host.processor.prepareToPlay (rate, announced);
-        const auto where = "cycle " + juce::String (cycle) + " at " + juce::String (rate) + " Hz, announced "
-                         + juce::String (announced);
+        const auto where = "cycle " + juce::String (cycle) + " at " + juce::String (rate) + " Hz, announced " + juce::String (announced);
 
         for (int block = 0; block < 4; ++block)
         {
@@ -152,7 +150,10 @@ TEST (Stress, PrepareResetReleaseCyclesWithAnyAnnouncedSize)
         {
             case 0: host.processor.reset(); break;
             case 1: host.processor.releaseResources(); break;
-            case 2: host.processor.reset(); host.processor.releaseResources(); break;
+            case 2:
+                host.processor.reset();
+                host.processor.releaseResources();
+                break;
             default: break; // straight into the next prepare
         }
 

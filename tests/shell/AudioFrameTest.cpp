@@ -52,11 +52,18 @@ TEST (AudioFrame, AcceptsOnlyMatchingMonoOrStereoLayouts)
     auto processor = makeProcessor (passThroughProduct());
     using Set = juce::AudioChannelSet;
 
-    struct Case { Set in, out; bool accepted; };
+    struct Case
+    {
+        Set in, out;
+        bool accepted;
+    };
     const Case cases[] = {
-        { Set::mono(), Set::mono(), true },         { Set::stereo(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), false },      { Set::stereo(), Set::mono(), false },
-        { Set::disabled(), Set::stereo(), false },  { Set::disabled(), Set::disabled(), false },
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), false },
+        { Set::stereo(), Set::mono(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::disabled(), Set::disabled(), false },
         { Set::create5point1(), Set::create5point1(), false },
     };
 
@@ -65,8 +72,7 @@ TEST (AudioFrame, AcceptsOnlyMatchingMonoOrStereoLayouts)
         juce::AudioProcessor::BusesLayout layout;
         layout.inputBuses.add (c.in);
         layout.outputBuses.add (c.out);
-        EXPECT_EQ (processor->checkBusesLayoutSupported (layout), c.accepted)
-            << c.in.getDescription() << " -> " << c.out.getDescription();
+        EXPECT_EQ (processor->checkBusesLayoutSupported (layout), c.accepted) << c.in.getDescription() << " -> " << c.out.getDescription();
     }
 }
 
@@ -425,12 +431,14 @@ TEST (AudioFrame, TrimTargetsApproximatelyEqualToThePresentOneChangeNothing)
     const float moved = 3.0f;
     const float movedOneStep = trimOneGainStepAbove (moved);
     ASSERT_EQ (trimGain (movedOneStep), std::nextafter (trimGain (moved), 2.0f));
-    struct Case { const char* what; std::initializer_list<float> trims, unchanged; };
+    struct Case
+    {
+        const char* what;
+        std::initializer_list<float> trims, unchanged;
+    };
     const Case cases[] = {
-        { "at rest", { start, oneStep, oneStep, oneStep, oneStep, oneStep },
-                     { start, start, start, start, start, start } },
-        { "mid-ramp", { 0.0f, moved, movedOneStep, moved, moved, moved },
-                      { 0.0f, moved, moved, moved, moved, moved } },
+        { "at rest", { start, oneStep, oneStep, oneStep, oneStep, oneStep }, { start, start, start, start, start, start } },
+        { "mid-ramp", { 0.0f, moved, movedOneStep, moved, moved, moved }, { 0.0f, moved, moved, moved, moved, moved } },
     };
 
     for (const char* id : { "inputTrimDb", "outputTrimDb" })

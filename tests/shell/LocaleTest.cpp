@@ -101,22 +101,22 @@ TEST_P (UnderHostLocale, ParameterTextsUseAPointAndReadBack)
     EXPECT_EQ (on.getValueForText ("1"), 1.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P (HostLocales, UnderHostLocale, ::testing::ValuesIn (testing_support::allHostLocales()),
-                          [] (const auto& testInfo) {
-                              switch (testInfo.param)
-                              {
-                                  case HostLocale::classic: return "Classic";
-                                  case HostLocale::cLibrary: return "SetLocale";
-                                  case HostLocale::cppGlobalFacet: return "CppGlobalFacet";
-                                  case HostLocale::cppGlobalNamed: return "CppGlobalNamed";
-                              }
-                              return "Unknown";
-                          });
+INSTANTIATE_TEST_SUITE_P (HostLocales, UnderHostLocale, ::testing::ValuesIn (testing_support::allHostLocales()), [] (const auto& testInfo) {
+    switch (testInfo.param)
+    {
+        case HostLocale::classic: return "Classic";
+        case HostLocale::cLibrary: return "SetLocale";
+        case HostLocale::cppGlobalFacet: return "CppGlobalFacet";
+        case HostLocale::cppGlobalNamed: return "CppGlobalNamed";
+    }
+    return "Unknown";
+});
 
 TEST (SavedStateNumbers, ValuesThatACommaDecimalLocaleOnceWroteReadBack)
 {
     auto processor = makeProcessor (productWithPlainFloat());
-    const std::string text = R"(<PARAMETERS><PARAM id="mix" value="0,4"/><PARAM id="gain" value="-3,5"/><PARAM id="time" value="2.5"/></PARAMETERS>)";
+    const std::string text =
+        R"(<PARAMETERS><PARAM id="mix" value="0,4"/><PARAM id="gain" value="-3,5"/><PARAM id="time" value="2.5"/></PARAMETERS>)";
     juce::MemoryBlock blob;
     zep::writeStateBlob (*juce::parseXML (text), blob);
     processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));

@@ -19,9 +19,26 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 
 TEST (NumberText, StateNotationEqualsTheFrameworksInTheClassicLocale)
 {
-    std::vector<double> values = { 0.0, -0.0, 1.0, -24.0, 0.4f, -3.5, 0.1, 1.0e-5, 1.0000001e-5, 9.99999e-6,
-                                   999999.0, 1.0e6, 123456.78, 1.0e-3, 2.5e-4, 7.0e-5, 1.0e20, -3.0e-300,
-                                   std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min(),
+    std::vector<double> values = { 0.0,
+                                   -0.0,
+                                   1.0,
+                                   -24.0,
+                                   0.4f,
+                                   -3.5,
+                                   0.1,
+                                   1.0e-5,
+                                   1.0000001e-5,
+                                   9.99999e-6,
+                                   999999.0,
+                                   1.0e6,
+                                   123456.78,
+                                   1.0e-3,
+                                   2.5e-4,
+                                   7.0e-5,
+                                   1.0e20,
+                                   -3.0e-300,
+                                   std::numeric_limits<double>::max(),
+                                   std::numeric_limits<double>::denorm_min(),
                                    static_cast<double> (std::numeric_limits<float>::max()) };
 
     std::mt19937 random (7);
@@ -118,10 +135,10 @@ TEST (NumberText, ReadingsSayHowMuchTheyTookAndWhetherADoubleHoldsTheNumber)
         bool outOfRange;
     };
     const Case cases[] = {
-        { "0.4", 3, false },      { "  -3.5dB", 6, false }, { "2e", 1, false },      { "2e+", 1, false },
-        { "2e+5x", 4, false },    { "5.e3", 4, false },     { "0e-400", 6, false },  { "1e308", 5, false },
-        { "1e309", 5, true },     { "1e-400", 6, true },    { "1e-310", 6, true },   { "-1e-400", 7, true },
-        { "nan", 3, false },      { "-Infinity", 9, false }, { "infx", 3, false },   { "abc", 0, false },
+        { "0.4", 3, false },   { "  -3.5dB", 6, false },  { "2e", 1, false },     { "2e+", 1, false },
+        { "2e+5x", 4, false }, { "5.e3", 4, false },      { "0e-400", 6, false }, { "1e308", 5, false },
+        { "1e309", 5, true },  { "1e-400", 6, true },     { "1e-310", 6, true },  { "-1e-400", 7, true },
+        { "nan", 3, false },   { "-Infinity", 9, false }, { "infx", 3, false },   { "abc", 0, false },
     };
 
     for (const auto& c : cases)
@@ -136,7 +153,7 @@ TEST (NumberText, ReadingsSayHowMuchTheyTookAndWhetherADoubleHoldsTheNumber)
 
 TEST (NumberText, StateNumbersTakeALoneCommaAsTheDecimalPoint)
 {
-    const std::pair<const char*, double> cases[] = { { "0,4", 0.4 }, { "-6,5", -6.5 }, { "1,5e1", 15.0 },
+    const std::pair<const char*, double> cases[] = { { "0,4", 0.4 },     { "-6,5", -6.5 },   { "1,5e1", 15.0 },
                                                      { "1.000,5", 1.0 }, { "1,000,5", 1.0 }, { "0.4", 0.4 } };
     for (const auto& [text, expected] : cases)
         EXPECT_DOUBLE_EQ (zep::readStateNumber (text).value, expected) << text;
@@ -153,10 +170,14 @@ TEST (NumberText, ReadsExactlyWhatTheCLibraryReads)
     {
         std::string text = coin (random) ? "-" : "";
         const int integerDigits = digitCount (random), fractionDigits = digitCount (random) - 1;
-        for (int d = 0; d < integerDigits; ++d) text += static_cast<char> ('0' + digit (random));
-        if (fractionDigits > 0) text += '.';
-        for (int d = 0; d < fractionDigits; ++d) text += static_cast<char> ('0' + digit (random));
-        if (coin (random)) text += "e" + std::to_string (exponent (random));
+        for (int d = 0; d < integerDigits; ++d)
+            text += static_cast<char> ('0' + digit (random));
+        if (fractionDigits > 0)
+            text += '.';
+        for (int d = 0; d < fractionDigits; ++d)
+            text += static_cast<char> ('0' + digit (random));
+        if (coin (random))
+            text += "e" + std::to_string (exponent (random));
 
         const double expected = strtod_l (text.c_str(), nullptr, c);
         const auto reading = zep::readNumber (juce::String (text));

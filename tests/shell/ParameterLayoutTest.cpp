@@ -71,10 +71,7 @@ TEST (ParameterLayout, ReservedRepeatedAndUnknownKindDeclarationsAreSkipped)
     auto productBypass = boolSpec ("bypass", true);
     productBypass.name = "PRODUCT BYPASS";
 
-    config.specs = { floatSpec ("mix", 0.0f, 1.0f, 0.25f, "%"),
-                     productBypass,
-                     floatSpec ("mix", -10.0f, 10.0f, 3.0f, "dB"),
-                     kind3,
+    config.specs = { floatSpec ("mix", 0.0f, 1.0f, 0.25f, "%"), productBypass, floatSpec ("mix", -10.0f, 10.0f, 3.0f, "dB"), kind3,
                      floatSpec ("drive", 0.0f, 10.0f, 2.0f) };
     auto processor = makeProcessor (config);
 
@@ -123,9 +120,8 @@ TEST (ParameterLayout, ViewFollowsLiveValuesInOwnUnits)
 TEST (ValueText, DecibelsToText)
 {
     const std::pair<float, const char*> cases[] = {
-        { 0.0f, "0.0" },    { 0.04f, "0.0" },    { -0.04f, "0.0" },  { 0.05f, "+0.1" },
-        { 3.5f, "+3.5" },   { -24.0f, "-24.0" }, { 24.0f, "+24.0" }, { 0.25f, "+0.3" },
-        { -0.25f, "-0.3" }, { -0.0f, "0.0" },    { 36.0f, "+36.0" },
+        { 0.0f, "0.0" },    { 0.04f, "0.0" },  { -0.04f, "0.0" },  { 0.05f, "+0.1" }, { 3.5f, "+3.5" },   { -24.0f, "-24.0" },
+        { 24.0f, "+24.0" }, { 0.25f, "+0.3" }, { -0.25f, "-0.3" }, { -0.0f, "0.0" },  { 36.0f, "+36.0" },
     };
 
     for (const auto& [value, text] : cases)

@@ -78,7 +78,8 @@ TEST (StateBlob, HasMagicLengthFieldTrailingZeroAndOneLineXml)
     EXPECT_EQ (bytes[blob.getSize() - 1], 0);
 
     const auto text = blobText (blob);
-    EXPECT_TRUE (text.startsWith (R"(<?xml version="1.0" encoding="UTF-8"?> <ZEPSTATE schema="1" engine="" version="1.2.3" width="900" height="560" program="0"><PARAMETERS>)"))
+    EXPECT_TRUE (text.startsWith (
+        R"(<?xml version="1.0" encoding="UTF-8"?> <ZEPSTATE schema="1" engine="" version="1.2.3" width="900" height="560" program="0"><PARAMETERS>)"))
         << text;
     EXPECT_TRUE (text.endsWith ("</PARAMETERS></ZEPSTATE>")) << text;
     EXPECT_FALSE (text.containsChar ('\n'));
@@ -131,7 +132,7 @@ TEST (StateBlob, ValuesAreSavedInTheFewestDigitsOfTheirFloatAndRestoreToTheSameB
     };
     const Case cases[] = {
         { "gain", 7.5f, "7.5" }, { "gain", -3.3f, "-3.2999992" }, { "inputTrimDb", 12.75f, "12.75" },
-        { "mix", 0.4f, "0.4" },  { "mix", 0.07f, "0.07" }, { "mode", 2.0f, "2.0" },
+        { "mix", 0.4f, "0.4" },  { "mix", 0.07f, "0.07" },        { "mode", 2.0f, "2.0" },
     };
     for (const auto& c : cases)
     {
@@ -206,14 +207,18 @@ TEST (StateBlob, ZepStateRestorePaths)
     };
     // Start: program 1 ("Drums / Loud": gain 12), width 900.
     const Case cases[] = {
-        { "program 2 without applying it", R"(<ZEPSTATE program="2"><PARAMETERS><PARAM id="gain" value="1"/></PARAMETERS></ZEPSTATE>)", 2, 1.0f, 900 },
+        { "program 2 without applying it", R"(<ZEPSTATE program="2"><PARAMETERS><PARAM id="gain" value="1"/></PARAMETERS></ZEPSTATE>)", 2,
+          1.0f, 900 },
         { "program past the end", R"(<ZEPSTATE program="3"/>)", 0, 12.0f, 900 },
         { "negative program", R"(<ZEPSTATE program="-1"/>)", 0, 12.0f, 900 },
         { "program not a number", R"(<ZEPSTATE program="x"/>)", 0, 12.0f, 900 },
         { "missing program", R"(<ZEPSTATE width="640"/>)", 0, 12.0f, 640 },
-        { "missing PARAM returns to default", R"(<ZEPSTATE program="1"><PARAMETERS><PARAM id="mix" value="0.5"/></PARAMETERS></ZEPSTATE>)", 1, 0.0f, 900 },
+        { "missing PARAM returns to default", R"(<ZEPSTATE program="1"><PARAMETERS><PARAM id="mix" value="0.5"/></PARAMETERS></ZEPSTATE>)",
+          1, 0.0f, 900 },
         { "width not a number", R"(<ZEPSTATE program="1" width="wide"/>)", 1, 12.0f, 0 },
-        { "unknown PARAM ids are ignored", R"(<ZEPSTATE program="1"><PARAMETERS><PARAM id="zzz" value="5"/><PARAM id="gain" value="-2"/></PARAMETERS></ZEPSTATE>)", 1, -2.0f, 900 },
+        { "unknown PARAM ids are ignored",
+          R"(<ZEPSTATE program="1"><PARAMETERS><PARAM id="zzz" value="5"/><PARAM id="gain" value="-2"/></PARAMETERS></ZEPSTATE>)", 1, -2.0f,
+          900 },
     };
 
     for (const auto& c : cases)
@@ -232,7 +237,8 @@ TEST (StateBlob, ZepStateRestorePaths)
 TEST (StateBlob, RestoredValuesReachTheHostVisibleParameters)
 {
     auto processor = makeProcessor (productWithPresets());
-    restore (*processor, blobFromText (R"(<ZEPSTATE><PARAMETERS><PARAM id="gain" value="6"/><PARAM id="bypass" value="1"/></PARAMETERS></ZEPSTATE>)"));
+    restore (*processor,
+             blobFromText (R"(<ZEPSTATE><PARAMETERS><PARAM id="gain" value="6"/><PARAM id="bypass" value="1"/></PARAMETERS></ZEPSTATE>)"));
 
     auto* gain = processor->parameters.getParameter ("gain");
     EXPECT_FLOAT_EQ (gain->convertFrom0to1 (gain->getValue()), 6.0f);
@@ -294,8 +300,7 @@ TEST (StateBlob, UnreadableBlobsLeaveTheStateUntouched)
     const auto before = snapshot (*processor);
     const auto good = save (*processor);
 
-    auto withHeader = [] (juce::uint32 length, const std::string& text)
-    {
+    auto withHeader = [] (juce::uint32 length, const std::string& text) {
         juce::MemoryBlock blob;
         blob.append ("VC2!", 4);
         const unsigned char field[4] = { static_cast<unsigned char> (length), static_cast<unsigned char> (length >> 8),
@@ -306,8 +311,10 @@ TEST (StateBlob, UnreadableBlobsLeaveTheStateUntouched)
     };
 
     std::string deep;
-    for (int i = 0; i < 100000; ++i) deep += "<PARAMETERS>";
-    std::string recursiveEntity = R"(<?xml version="1.0"?><!DOCTYPE a [<!ENTITY e "&e;">]><PARAMETERS><PARAM id="gain" value="&e;"/></PARAMETERS>)";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<PARAMETERS>";
+    std::string recursiveEntity =
+        R"(<?xml version="1.0"?><!DOCTYPE a [<!ENTITY e "&e;">]><PARAMETERS><PARAM id="gain" value="&e;"/></PARAMETERS>)";
 
     std::vector<std::pair<const char*, juce::MemoryBlock>> blobs;
     blobs.emplace_back ("empty", juce::MemoryBlock());
@@ -489,8 +496,9 @@ TEST (StateBlob, RestoredNumbersAreLimitedToTheRangeAndOnlyNonFiniteNamesTakeThe
     {
         auto processor = makeProcessor (productWithPresets());
         setParam (*processor, "gain", 5.0f);
-        restore (*processor, blobFromText (juce::String (R"(<ZEPSTATE><PARAMETERS><PARAM id="gain" value=")") + c.value
-                                           + R"("/></PARAMETERS></ZEPSTATE>)"));
+        restore (
+            *processor,
+            blobFromText (juce::String (R"(<ZEPSTATE><PARAMETERS><PARAM id="gain" value=")") + c.value + R"("/></PARAMETERS></ZEPSTATE>)"));
 
         EXPECT_EQ (value (*processor, "gain"), c.gain) << c.value;
         auto* gain = processor->parameters.getParameter ("gain");
@@ -513,8 +521,7 @@ TEST (StateBlob, IntegerAttributesBeyondIntRangeAreLimited)
 // is refused before parsing; the state stays as it was and the call returns.
 TEST (StateBlob, DocumentsTheParserCannotReadSafelyAreRefused)
 {
-    auto raw = [] (const std::string& text)
-    {
+    auto raw = [] (const std::string& text) {
         juce::MemoryBlock blob;
         blob.append ("VC2!", 4);
         const auto n = static_cast<juce::uint32> (text.size());
@@ -526,8 +533,7 @@ TEST (StateBlob, DocumentsTheParserCannotReadSafelyAreRefused)
         return blob;
     };
 
-    auto repeated = [] (const std::string& s, int n)
-    {
+    auto repeated = [] (const std::string& s, int n) {
         std::string result;
         for (int i = 0; i < n; ++i)
             result += s;
@@ -566,7 +572,10 @@ TEST (StateBlob, DocumentsTheParserCannotReadSafelyAreRefused)
     }
 
     // The same plain shapes without the trap are read.
-    restore (*processor, raw (R"(<?xml version="1.0"?> <!-- saved --> <PARAMETERS> <PARAM id="gain" value="&#45;2"/> <![CDATA[<?x?>]]> text &lt; </PARAMETERS> trailing <?x?>)"));
+    restore (
+        *processor,
+        raw (
+            R"(<?xml version="1.0"?> <!-- saved --> <PARAMETERS> <PARAM id="gain" value="&#45;2"/> <![CDATA[<?x?>]]> text &lt; </PARAMETERS> trailing <?x?>)"));
     EXPECT_FLOAT_EQ (value (*processor, "gain"), -2.0f);
     EXPECT_EQ (processor->getCurrentProgram(), 0);
 }

@@ -109,10 +109,8 @@ zep::ParamSpec boolSpec (const juce::String& id, bool defaultState)
 TestProductConfig passThroughProduct()
 {
     TestProductConfig config;
-    config.specs = { floatSpec ("gain", -24.0f, 24.0f, 0.0f, "dB"),
-                     floatSpec ("mix", 0.0f, 1.0f, 1.0f, "%"),
-                     choiceSpec ("mode", { "A", "B", "C" }, 1),
-                     boolSpec ("on", true) };
+    config.specs = { floatSpec ("gain", -24.0f, 24.0f, 0.0f, "dB"), floatSpec ("mix", 0.0f, 1.0f, 1.0f, "%"),
+                     choiceSpec ("mode", { "A", "B", "C" }, 1), boolSpec ("on", true) };
     config.info.name = "Test";
     config.info.version = "1.2.3";
     return config;
@@ -143,7 +141,6 @@ ProductInfo productInfo()
 std::unique_ptr<Product> createProduct()
 {
     using namespace testing_products;
-    return std::make_unique<ConfiguredProduct> (pendingConfig != nullptr ? *pendingConfig : TestProductConfig {},
-                                                pendingRecorder);
+    return std::make_unique<ConfiguredProduct> (pendingConfig != nullptr ? *pendingConfig : TestProductConfig {}, pendingRecorder);
 }
 } // namespace zep

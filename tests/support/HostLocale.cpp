@@ -88,17 +88,10 @@ ScopedHostLocale::ScopedHostLocale (HostLocale locale)
 {
     switch (locale)
     {
-        case HostLocale::classic:
-            break;
-        case HostLocale::cLibrary:
-            std::setlocale (LC_ALL, kGerman);
-            break;
-        case HostLocale::cppGlobalFacet:
-            std::locale::global (std::locale (std::locale::classic(), new CommaDecimal));
-            break;
-        case HostLocale::cppGlobalNamed:
-            std::locale::global (std::locale (kGerman));
-            break;
+        case HostLocale::classic: break;
+        case HostLocale::cLibrary: std::setlocale (LC_ALL, kGerman); break;
+        case HostLocale::cppGlobalFacet: std::locale::global (std::locale (std::locale::classic(), new CommaDecimal)); break;
+        case HostLocale::cppGlobalNamed: std::locale::global (std::locale (kGerman)); break;
     }
 }
 

@@ -11,10 +11,10 @@ namespace testing_support
 
 enum class HostLocale
 {
-    classic,         // nothing changed
-    cLibrary,        // setlocale (LC_ALL, "de_DE.UTF-8") only
-    cppGlobalFacet,  // std::locale::global with a ',' decimal and '.' grouping facet
-    cppGlobalNamed,  // std::locale::global (std::locale ("de_DE.UTF-8")), which sets the C locale too
+    classic,        // nothing changed
+    cLibrary,       // setlocale (LC_ALL, "de_DE.UTF-8") only
+    cppGlobalFacet, // std::locale::global with a ',' decimal and '.' grouping facet
+    cppGlobalNamed, // std::locale::global (std::locale ("de_DE.UTF-8")), which sets the C locale too
 };
 
 /** Every way above, for tests that run under each. */

@@ -34,8 +34,7 @@ namespace
     }
 } // namespace
 
-::testing::AssertionResult pumpUntil (const std::function<bool()>& condition, const std::string& what,
-                                      std::chrono::milliseconds timeout)
+::testing::AssertionResult pumpUntil (const std::function<bool()>& condition, const std::string& what, std::chrono::milliseconds timeout)
 {
     const auto deadline = Clock::now() + timeout;
     while (! condition())
@@ -63,8 +62,7 @@ void pumpFor (std::chrono::milliseconds duration)
         dispatchOneOrRest();
 }
 
-::testing::AssertionResult waitUntil (const std::function<bool()>& condition, const std::string& what,
-                                      std::chrono::milliseconds timeout)
+::testing::AssertionResult waitUntil (const std::function<bool()>& condition, const std::string& what, std::chrono::milliseconds timeout)
 {
     const auto deadline = Clock::now() + timeout;
     while (! condition())

@@ -20,12 +20,36 @@ struct Bytes
 {
     juce::MemoryOutputStream out;
 
-    Bytes& id (const char* fourCC) { out.write (fourCC, 4); return *this; }
-    Bytes& u16 (int v) { out.writeShort (static_cast<short> (v)); return *this; }
-    Bytes& u32 (juce::int64 v) { out.writeInt (static_cast<int> (v)); return *this; }
-    Bytes& u16be (int v) { out.writeShortBigEndian (static_cast<short> (v)); return *this; }
-    Bytes& u32be (juce::int64 v) { out.writeIntBigEndian (static_cast<int> (v)); return *this; }
-    Bytes& raw (const void* data, size_t size) { out.write (data, size); return *this; }
+    Bytes& id (const char* fourCC)
+    {
+        out.write (fourCC, 4);
+        return *this;
+    }
+    Bytes& u16 (int v)
+    {
+        out.writeShort (static_cast<short> (v));
+        return *this;
+    }
+    Bytes& u32 (juce::int64 v)
+    {
+        out.writeInt (static_cast<int> (v));
+        return *this;
+    }
+    Bytes& u16be (int v)
+    {
+        out.writeShortBigEndian (static_cast<short> (v));
+        return *this;
+    }
+    Bytes& u32be (juce::int64 v)
+    {
+        out.writeIntBigEndian (static_cast<int> (v));
+        return *this;
+    }
+    Bytes& raw (const void* data, size_t size)
+    {
+        out.write (data, size);
+        return *this;
+    }
 
     void save (const juce::File& file) const { ASSERT_TRUE (file.replaceWithData (out.getData(), out.getDataSize())); }
 };
@@ -41,7 +65,10 @@ void writeWavWithFormat (const juce::File& file, const Bytes& fmt, const void* d
 }
 
 // The ramp -1 .. 1 that the hand-made files hold, frame f of n, channel c.
-double ramp (int f, int n, int c) { return (2.0 * f / (n - 1) - 1.0) * (c == 0 ? 1.0 : -0.5); }
+double ramp (int f, int n, int c)
+{
+    return (2.0 * f / (n - 1) - 1.0) * (c == 0 ? 1.0 : -0.5);
+}
 
 void writeFloat64Wav (const juce::File& file, int frames)
 {
@@ -139,8 +166,7 @@ int bestLag (const juce::AudioBuffer<float>& source, const juce::AudioBuffer<flo
 }
 
 class AudioInputTest : public TempDirTest
-{
-};
+{};
 } // namespace
 
 TEST_F (AudioInputTest, JudgesTheTypeByTheContentNotTheName)
@@ -298,8 +324,8 @@ TEST_F (AudioInputTest, Mp3LinesUpWithTheAudioThatWasEncoded)
 
         // What JUCE's decoder gives, untrimmed, for comparison.
         juce::FileInputStream stream (file ("encoded.mp3"));
-        std::unique_ptr<juce::AudioFormatReader> plain (juce::MP3AudioFormat().createReaderFor (
-            new juce::FileInputStream (file ("encoded.mp3")), true));
+        std::unique_ptr<juce::AudioFormatReader> plain (
+            juce::MP3AudioFormat().createReaderFor (new juce::FileInputStream (file ("encoded.mp3")), true));
         ASSERT_NE (plain, nullptr);
         const auto padding = vrender::readMp3Padding (stream);
 
@@ -402,9 +428,10 @@ TEST_F (AudioInputTest, RefusalsSayWhatTheFileIsAndWhy)
         { "cut.aiff", "cut short" },
         { "cut.flac", "cut short" },
         { "streamed.wav", "gives no length" },
-        { "crashed-recorder.wav", "counts 0.000 s of audio (0 samples) but which holds 192000 more bytes of audio after it "
-                                  "(about 1.000 s); the program that wrote it probably stopped before finishing it. "
-                                  "Let a tool rewrite it, e.g. sox --ignore-length" },
+        { "crashed-recorder.wav",
+          "counts 0.000 s of audio (0 samples) but which holds 192000 more bytes of audio after it "
+          "(about 1.000 s); the program that wrote it probably stopped before finishing it. "
+          "Let a tool rewrite it, e.g. sox --ignore-length" },
         { "counted-early.wav", "counts 0.021 s of audio (1000 samples) but which holds 188000 more bytes" },
         { "missing.wav", "no such file" },
     };

@@ -102,8 +102,9 @@ TEST_F (BatchTest, EachResultGoesUnderTheFolderWithItsRelativeName)
     ASSERT_TRUE (plan.status.ok()) << plan.status.message;
 
     const auto prefix = path ("stems") + "/";
-    EXPECT_EQ (names (plan), juce::StringArray (prefix + "bass.wav", prefix + "drums/broken.wav", prefix + "drums/kick.flac",
-                                                prefix + "drums/room.aifc", path ("lead.wav")));
+    EXPECT_EQ (names (plan),
+               juce::StringArray (prefix + "bass.wav", prefix + "drums/broken.wav", prefix + "drums/kick.flac", prefix + "drums/room.aifc",
+                                  path ("lead.wav")));
     EXPECT_EQ (plan.ignored, juce::StringArray (prefix + "notes.txt"));
 
     const auto out = file ("out");
@@ -214,8 +215,9 @@ TEST_F (BatchTest, FilesInsideTheOutputFolderAreSkippedAndTheSummarySaysSo)
     vrender::CreatedFolders folders;
     const auto results = vrender::runBatch (plan, settingsFor (o), 1, recorder, folders);
     const auto summary = vrender::formatBatchSummary (o, settingsFor (o), plan, results);
-    EXPECT_TRUE (summary.contains ("skipped: 1 file(s) inside the output folder, which lies in an input folder ("
-                                   + path ("stems") + "/rendered/bass.wav)")) << summary;
+    EXPECT_TRUE (summary.contains ("skipped: 1 file(s) inside the output folder, which lies in an input folder (" + path ("stems")
+                                   + "/rendered/bass.wav)"))
+        << summary;
 }
 
 // An interruption (Ctrl-C, SIGTERM) as the renderer's signal handler records it.
@@ -227,7 +229,10 @@ TEST_F (BatchTest, AnInterruptionDuringARenderLeavesNoPartialFileNoNewFolderAndE
     file ("out/keep.txt").replaceWithText ("an earlier result");
 
     Recorder recorder;
-    recorder.onProgress = [] (size_t, juce::int64 done) { if (done >= 640) vrender::requestInterruption (SIGINT); };
+    recorder.onProgress = [] (size_t, juce::int64 done) {
+        if (done >= 640)
+            vrender::requestInterruption (SIGINT);
+    };
     vrender::CreatedFolders folders;
     ASSERT_TRUE (folders.make (file ("out/new")));
     const auto results = vrender::runBatch (plan, settingsFor (o), 1, recorder, folders);

@@ -38,8 +38,8 @@ const juce::AudioBuffer<float>& demoClip()
         juce::AudioBuffer<float> buffer;
         const juce::TemporaryFile file (".wav");
         juce::ChildProcess tool;
-        if (! tool.start (juce::StringArray { VANTREL_DEMOCLIP, file.getFile().getFullPathName() })
-            || ! tool.waitForProcessToFinish (60000) || tool.getExitCode() != 0)
+        if (! tool.start (juce::StringArray { VANTREL_DEMOCLIP, file.getFile().getFullPathName() }) || ! tool.waitForProcessToFinish (60000)
+            || tool.getExitCode() != 0)
             return buffer;
 
         juce::WavAudioFormat wav;
@@ -135,9 +135,10 @@ std::uint64_t render (const Render& r)
             {
                 const int frame = position + s;
                 const int afterSilence = frame - r.silenceLength;
-                block.setSample (c, s, frame < r.silenceAt ? clip.getSample (c, frame)
-                                       : afterSilence < r.silenceAt ? 0.0f
-                                                                    : clip.getSample (c, afterSilence));
+                block.setSample (c, s,
+                                 frame < r.silenceAt              ? clip.getSample (c, frame)
+                                     : afterSilence < r.silenceAt ? 0.0f
+                                                                  : clip.getSample (c, afterSilence));
             }
 
         processor.processBlock (block, midi);
@@ -157,17 +158,12 @@ constexpr int kSilenceAt = 250000, kSilenceLength = 300000;
 std::vector<Change> automation()
 {
     return {
-        { 20000, "attack", 7.0f },       { 20000, "ratio", 4.0f },
-        { 60000, "clean", 1.0f },
-        { 90000, "inputTrimDb", 6.0f },  { 90000, "outputTrimDb", -3.0f },
-        { 120000, "bypass", 1.0f },      { 150000, "bypass", 0.0f },
-        { 151000, "bypass", 1.0f },      { 152000, "bypass", 0.0f },
-        { 180000, "clean", 0.0f },       { 180000, "ratio", 2.0f },      { 180000, "mix", 0.5f },
-        { 180000, "release", 1.0f },
-        { 220000, "fetInput", 30.0f },   { 220000, "fetOutput", -10.0f }, { 220000, "attack", 1.0f },
-        { 240000, "release", 7.0f },     { 240000, "mix", 1.0f },        { 240000, "ratio", 4.0f },
-        { 450000, "clean", 1.0f },
-        { 540000, "clean", 0.0f },       { 540000, "inputTrimDb", 0.0f },
+        { 20000, "attack", 7.0f },        { 20000, "ratio", 4.0f },        { 60000, "clean", 1.0f },        { 90000, "inputTrimDb", 6.0f },
+        { 90000, "outputTrimDb", -3.0f }, { 120000, "bypass", 1.0f },      { 150000, "bypass", 0.0f },      { 151000, "bypass", 1.0f },
+        { 152000, "bypass", 0.0f },       { 180000, "clean", 0.0f },       { 180000, "ratio", 2.0f },       { 180000, "mix", 0.5f },
+        { 180000, "release", 1.0f },      { 220000, "fetInput", 30.0f },   { 220000, "fetOutput", -10.0f }, { 220000, "attack", 1.0f },
+        { 240000, "release", 7.0f },      { 240000, "mix", 1.0f },         { 240000, "ratio", 4.0f },       { 450000, "clean", 1.0f },
+        { 540000, "clean", 0.0f },        { 540000, "inputTrimDb", 0.0f },
     };
 }
 
@@ -208,20 +204,39 @@ const Recording kRecordings[] = {
     {
         "glibc-2.36-x86_64",
         {
-            0x6eee0eb160235635ull, 0xa9b05a87809f08b2ull, 0x495a492fd4ddae67ull,
-            0x44746e99d0933654ull, 0x95a457914714042aull, 0xaa96ce7fe9a0410eull,
-            0xde4b535279145adbull, 0x9d41127f9c925615ull, 0x708fda33f466bb52ull,
-            0xd66b48b74e2ad682ull, 0xc8a8effc5fcecda7ull, 0x5efe3c969e74ab28ull,
+            0x6eee0eb160235635ull,
+            0xa9b05a87809f08b2ull,
+            0x495a492fd4ddae67ull,
+            0x44746e99d0933654ull,
+            0x95a457914714042aull,
+            0xaa96ce7fe9a0410eull,
+            0xde4b535279145adbull,
+            0x9d41127f9c925615ull,
+            0x708fda33f466bb52ull,
+            0xd66b48b74e2ad682ull,
+            0xc8a8effc5fcecda7ull,
+            0x5efe3c969e74ab28ull,
             0x8466c3bf3bdd781dull,
         },
         {
-            0xe3617edc638e52d9ull, 0x262b3673e9f83de7ull, 0x7f74ddb0cb260522ull,
-            0xf7527e227f23be34ull, 0x87d6015da531da1full, 0x4a1bd09d0b974c56ull,
-            0x27f23f2a5a444740ull, 0x77cae7f749686508ull, 0x4ff1181df08529fbull,
-            0x90681a0c33f5a90cull, 0xe12dce0ca641cc0eull, 0x432e4cb15ffcd497ull,
+            0xe3617edc638e52d9ull,
+            0x262b3673e9f83de7ull,
+            0x7f74ddb0cb260522ull,
+            0xf7527e227f23be34ull,
+            0x87d6015da531da1full,
+            0x4a1bd09d0b974c56ull,
+            0x27f23f2a5a444740ull,
+            0x77cae7f749686508ull,
+            0x4ff1181df08529fbull,
+            0x90681a0c33f5a90cull,
+            0xe12dce0ca641cc0eull,
+            0x432e4cb15ffcd497ull,
             0x5cf4efb6f65a153dull,
         },
-        0x35d79f2f3fce7965ull, 0xb5327aefd391286aull, 0xf2c36745b3e81b4aull, 0x1f91c6735b03be9dull,
+        0x35d79f2f3fce7965ull,
+        0xb5327aefd391286aull,
+        0xf2c36745b3e81b4aull,
+        0x1f91c6735b03be9dull,
     },
 };
 
@@ -270,8 +285,8 @@ TEST (DemoClipDigest, OutputBitsAreUnchanged)
     const auto machine = machineKey();
     const auto* recorded = recordingFor (machine);
     if (recorded == nullptr)
-        GTEST_SKIP() << "no output digests are recorded for this machine (\"" << machine << "\"; recorded for: "
-                     << recordedMachines() << "), so the output bits are not checked here. To record them, run "
+        GTEST_SKIP() << "no output digests are recorded for this machine (\"" << machine << "\"; recorded for: " << recordedMachines()
+                     << "), so the output bits are not checked here. To record them, run "
                      << "tools_tests --gtest_also_run_disabled_tests --gtest_filter='DemoClipDigest.DISABLED_PrintForThisMachine' "
                      << "on a commit whose output matches the recorded digests on a recorded machine, and add the "
                      << "entry it prints to kRecordings in " << __FILE__ << ".";
@@ -281,8 +296,7 @@ TEST (DemoClipDigest, OutputBitsAreUnchanged)
     for (const auto& expected : expectations (*recorded))
     {
         const auto digest = render (expected.render);
-        EXPECT_EQ (digest, expected.digest) << expected.name << ", program " << expected.render.program
-                                            << ": 0x" << std::hex << digest;
+        EXPECT_EQ (digest, expected.digest) << expected.name << ", program " << expected.render.program << ": 0x" << std::hex << digest;
     }
 }
 

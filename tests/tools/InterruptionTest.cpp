@@ -22,14 +22,13 @@ struct InterruptCase
     const char* label;
     int signalNumber;
     juce::StringArray arguments;
-    const char* busyFolder;      // where the partial file shows that rendering has begun
+    const char* busyFolder; // where the partial file shows that rendering has begun
     juce::StringArray filesAfter;
     juce::String message;
 };
 
 class InterruptionTest : public TempDirTest
-{
-};
+{};
 } // namespace
 
 TEST_F (InterruptionTest, ASignalStopsTheRunRemovesWhatItHadNotFinishedAndEndsWithItsExitCode)
@@ -41,11 +40,18 @@ TEST_F (InterruptionTest, ASignalStopsTheRunRemovesWhatItHadNotFinishedAndEndsWi
     writeAudio (file ("in/short.wav"), testSignal (1, 48000, 48000.0), 48000.0, 16);
 
     const std::vector<InterruptCase> cases {
-        { "one file, Ctrl-C", SIGINT, { path ("in/long.wav"), path ("earlier.ogg") }, ".",
+        { "one file, Ctrl-C",
+          SIGINT,
+          { path ("in/long.wav"), path ("earlier.ogg") },
+          ".",
           { "earlier.ogg", "in", "in/long.wav", "in/short.wav" },
           "interrupted (SIGINT): '" + path ("earlier.ogg") + "' was not written (the file there is unchanged)" },
-        { "a batch into a new folder, SIGTERM", SIGTERM, { path ("in"), "-o", path ("results/new"), "-j", "1", "--format", "ogg" }, "results/new",
-          { "earlier.ogg", "in", "in/long.wav", "in/short.wav" }, "interrupted (SIGTERM): 0 of 2 files finished; nothing unfinished was written" },
+        { "a batch into a new folder, SIGTERM",
+          SIGTERM,
+          { path ("in"), "-o", path ("results/new"), "-j", "1", "--format", "ogg" },
+          "results/new",
+          { "earlier.ogg", "in", "in/long.wav", "in/short.wav" },
+          "interrupted (SIGTERM): 0 of 2 files finished; nothing unfinished was written" },
     };
 
     for (const auto& c : cases)

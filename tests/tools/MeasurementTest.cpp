@@ -142,12 +142,12 @@ TEST (Measurement, TheStepsReleaseFollowsTheEnginesReleaseTime)
 }
 
 class PicturesTest : public TempDirTest
-{
-};
+{};
 
 TEST_F (PicturesTest, DrawsTheCurveComparisonAndTheStepAsPng)
 {
-    const auto parsed = vrender::parseArguments ({ "--curve", path ("curve.png"), "--curve-compare", "ratio", "--step", path ("step.png") });
+    const auto parsed =
+        vrender::parseArguments ({ "--curve", path ("curve.png"), "--curve-compare", "ratio", "--step", path ("step.png") });
     ASSERT_TRUE (parsed.status.ok()) << parsed.status.message;
 
     zep::Processor processor;
@@ -197,8 +197,7 @@ TEST_F (PicturesTest, ASingleCurveIsNamedInTheLegendAndEveryChartHasTheSameReduc
     EXPECT_EQ (variants[0].label, "Drums / Glue");
 
     // Two presets that compress very differently are drawn on one scale.
-    auto seriesFor = [] (std::initializer_list<float> reductions)
-    {
+    auto seriesFor = [] (std::initializer_list<float> reductions) {
         vrender::CurveSeries series;
         for (float r : reductions)
             series.points.push_back ({ -20.0f, -20.0f, r });

@@ -16,14 +16,16 @@ namespace
 {
 mode_t modeOf (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {};
     ::stat (file.getFullPathName().toRawUTF8(), &info);
     return info.st_mode & 07777;
 }
 
 bool isLink (const juce::File& file)
 {
-    struct stat info {};
+    struct stat info
+    {};
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISLNK (info.st_mode);
 }
 
@@ -121,8 +123,8 @@ TEST_F (OutputFileTest, FloatWavHasAnExtendedFormatChunkAndAFactChunk)
     ASSERT_GT (bytes.getSize(), 104u);
     EXPECT_EQ (juce::String (b + 12, 4), "fmt ");
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (b + 16), 18u);
-    EXPECT_EQ (juce::ByteOrder::littleEndianShort (b + 20), 3);  // IEEE float
-    EXPECT_EQ (juce::ByteOrder::littleEndianShort (b + 36), 0);  // no extension bytes
+    EXPECT_EQ (juce::ByteOrder::littleEndianShort (b + 20), 3); // IEEE float
+    EXPECT_EQ (juce::ByteOrder::littleEndianShort (b + 36), 0); // no extension bytes
     EXPECT_EQ (juce::String (b + 38, 4), "fact");
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (b + 46), 2000u); // frames
     EXPECT_EQ (juce::String (b + 50, 4), "JUNK");
@@ -134,7 +136,8 @@ TEST_F (OutputFileTest, FloatWavHasAnExtendedFormatChunkAndAFactChunk)
     EXPECT_TRUE (written.isFloat);
 
     juce::ChildProcess sox;
-    ASSERT_TRUE (sox.start (juce::StringArray { "sox", "--info", out.getFullPathName() }, juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
+    ASSERT_TRUE (sox.start (juce::StringArray { "sox", "--info", out.getFullPathName() },
+                            juce::ChildProcess::wantStdErr | juce::ChildProcess::wantStdOut))
         << "sox is missing; scripts/setup.sh installs it";
     const auto said = sox.readAllProcessOutput();
     EXPECT_FALSE (said.containsIgnoreCase ("warn")) << said;

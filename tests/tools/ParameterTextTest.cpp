@@ -39,15 +39,29 @@ TEST (ParameterText, AcceptsEachParametersOwnForms)
     };
 
     const Case cases[] = {
-        { "fetInput", "-6", -6.0f },      { "fetInput", "-6 dB", -6.0f },   { "fetInput", "+3.5dB", 3.5f },
-        { "fetInput", "36", 36.0f },      { "outputTrimDb", "-24 DB", -24.0f },
-        { "mix", "40", 0.4f },            { "mix", "40%", 0.4f },           { "mix", "40 %", 0.4f },
-        { "mix", "+100", 1.0f },          { "mix", "0", 0.0f },
-        { "attack", "5.5", 5.5f },        { "release", "1e0", 1.0f },
-        { "ratio", "4", 0.0f },           { "ratio", "20", 3.0f },          { "ratio", "ALL", 4.0f },
-        { "ratio", "all", 4.0f },         { "ratio", "8:1", 1.0f },
-        { "clean", "on", 1.0f },          { "clean", "OFF", 0.0f },         { "clean", "yes", 1.0f },
-        { "clean", "1", 1.0f },           { "bypass", "true", 1.0f },       { "bypass", "false", 0.0f },
+        { "fetInput", "-6", -6.0f },
+        { "fetInput", "-6 dB", -6.0f },
+        { "fetInput", "+3.5dB", 3.5f },
+        { "fetInput", "36", 36.0f },
+        { "outputTrimDb", "-24 DB", -24.0f },
+        { "mix", "40", 0.4f },
+        { "mix", "40%", 0.4f },
+        { "mix", "40 %", 0.4f },
+        { "mix", "+100", 1.0f },
+        { "mix", "0", 0.0f },
+        { "attack", "5.5", 5.5f },
+        { "release", "1e0", 1.0f },
+        { "ratio", "4", 0.0f },
+        { "ratio", "20", 3.0f },
+        { "ratio", "ALL", 4.0f },
+        { "ratio", "all", 4.0f },
+        { "ratio", "8:1", 1.0f },
+        { "clean", "on", 1.0f },
+        { "clean", "OFF", 0.0f },
+        { "clean", "yes", 1.0f },
+        { "clean", "1", 1.0f },
+        { "bypass", "true", 1.0f },
+        { "bypass", "false", 0.0f },
     };
 
     for (const auto& c : cases)
@@ -77,13 +91,20 @@ TEST (ParameterText, RefusesWhatIsNoneOfTheForms)
     };
 
     const Case cases[] = {
-        { "fetInput", "loud", "not a level in dB" }, { "fetInput", "-6 dBu", "not a level in dB" },
-        { "fetInput", "1e1", "not a level in dB" },  { "fetInput", "-30", "-24 to 36 dB" },
-        { "mix", "150", "0 to 100 %" },              { "mix", "-5%", "0 to 100 %" },
-        { "mix", "40 percent", "not a percentage" }, { "attack", "fast", "not a number" },
-        { "attack", "7.01", "1 to 7" },              { "release", "0", "1 to 7" },
-        { "ratio", "5", "4, 8, 12, 20, ALL" },       { "ratio", "3", "4, 8, 12, 20, ALL" },
-        { "clean", "0.5", "not on or off" },         { "bypass", "enabled", "not on or off" },
+        { "fetInput", "loud", "not a level in dB" },
+        { "fetInput", "-6 dBu", "not a level in dB" },
+        { "fetInput", "1e1", "not a level in dB" },
+        { "fetInput", "-30", "-24 to 36 dB" },
+        { "mix", "150", "0 to 100 %" },
+        { "mix", "-5%", "0 to 100 %" },
+        { "mix", "40 percent", "not a percentage" },
+        { "attack", "fast", "not a number" },
+        { "attack", "7.01", "1 to 7" },
+        { "release", "0", "1 to 7" },
+        { "ratio", "5", "4, 8, 12, 20, ALL" },
+        { "ratio", "3", "4, 8, 12, 20, ALL" },
+        { "clean", "0.5", "not on or off" },
+        { "bypass", "enabled", "not on or off" },
     };
 
     for (const auto& c : cases)
@@ -117,8 +138,11 @@ TEST (ParameterText, SuggestsTheIdAMistypedOneMeant)
     };
 
     const Case cases[] = {
-        { "Attack", "'attack'" },    { "atack", "'attack'" },   { "Release", "'release'" },
-        { "fetinput", "'fetInput'" }, { "input", "'fetInput' or 'inputTrimDb'" },
+        { "Attack", "'attack'" },
+        { "atack", "'attack'" },
+        { "Release", "'release'" },
+        { "fetinput", "'fetInput'" },
+        { "input", "'fetInput' or 'inputTrimDb'" },
         { "threshold", "" },
     };
 
@@ -141,7 +165,7 @@ TEST (ParameterText, ListsEveryParameterWithItsForms)
     zep::Processor processor;
     const auto text = vrender::describeParameters (processor);
 
-    for (const char* expected : { "fetInput", "-24 .. 36 dB", "mix", "0 .. 100 %", "40, 40%", "4, 8, 12, 20, ALL", "on, off",
-                                  "bypass", "1 is slowest (800 us)" })
+    for (const char* expected :
+         { "fetInput", "-24 .. 36 dB", "mix", "0 .. 100 %", "40, 40%", "4, 8, 12, 20, ALL", "on, off", "bypass", "1 is slowest (800 us)" })
         EXPECT_TRUE (text.contains (expected)) << expected << "\n" << text;
 }

@@ -45,7 +45,9 @@ TEST (Progress, BarsShowEachFileAndTheWhole)
 
 TEST (Progress, TimeLeftReadsAsAClock)
 {
-    const std::pair<double, const char*> cases[] = { { -1.0, "--:--" }, { 0.2, "0:01" }, { 5.0, "0:05" }, { 65.0, "1:05" }, { 3725.0, "1:02:05" } };
+    const std::pair<double, const char*> cases[] = {
+        { -1.0, "--:--" }, { 0.2, "0:01" }, { 5.0, "0:05" }, { 65.0, "1:05" }, { 3725.0, "1:02:05" }
+    };
     for (const auto& [seconds, text] : cases)
         EXPECT_EQ (vrender::ProgressDisplay::formatTimeLeft (seconds), text) << seconds;
 }

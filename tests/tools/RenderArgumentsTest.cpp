@@ -18,8 +18,8 @@ vrender::ParseResult parse (std::initializer_list<const char*> arguments)
 
 TEST (RenderArguments, ReadsEveryOptionInBothSpellings)
 {
-    const auto result = parse ({ "in.flac", "out.aiff", "--preset", "Drums / Glue", "--set", "fetInput=-3.5 dB", "--set=mix=40%",
-                                 "--state", "a.vc2", "--save-state=b.xml", "--block", "64", "--bits=16", "--plot", "p.png", "-q" });
+    const auto result = parse ({ "in.flac", "out.aiff", "--preset", "Drums / Glue", "--set", "fetInput=-3.5 dB", "--set=mix=40%", "--state",
+                                 "a.vc2", "--save-state=b.xml", "--block", "64", "--bits=16", "--plot", "p.png", "-q" });
     ASSERT_TRUE (result.status.ok()) << result.status.message;
 
     const auto& o = result.options;
@@ -64,8 +64,8 @@ TEST (RenderArguments, BatchesTakeFilesAndFoldersIntoAFolder)
 
 TEST (RenderArguments, PicturesTakeNoAudioFiles)
 {
-    const auto result = parse ({ "--curve", "c.png", "--curve-compare", "ratio=4,ALL", "--step", "s.png", "--step-levels", "-50,-20",
-                                 "--preset", "1" });
+    const auto result =
+        parse ({ "--curve", "c.png", "--curve-compare", "ratio=4,ALL", "--step", "s.png", "--step-levels", "-50,-20", "--preset", "1" });
     ASSERT_TRUE (result.status.ok()) << result.status.message;
 
     const auto& o = result.options;
@@ -168,8 +168,8 @@ TEST (RenderArguments, RefusesBadCommandLinesNamingTheArgument)
 
 TEST (RenderArguments, AtTakesSecondsOrSamplesAndKeepsItsOrder)
 {
-    const auto result = parse ({ "in.wav", "out.wav", "--at", "2.0:fetInput=12", "--at=96000smp:mix=50%", "--set", "attack=2",
-                                 "--at", "0.25s:ratio=ALL", "--at", "0:clean=on" });
+    const auto result = parse ({ "in.wav", "out.wav", "--at", "2.0:fetInput=12", "--at=96000smp:mix=50%", "--set", "attack=2", "--at",
+                                 "0.25s:ratio=ALL", "--at", "0:clean=on" });
     ASSERT_TRUE (result.status.ok()) << result.status.message;
 
     const auto& timed = result.options.timedSettings;
@@ -186,10 +186,10 @@ TEST (RenderArguments, AtTakesSecondsOrSamplesAndKeepsItsOrder)
         double rate;
         juce::int64 sample;
     };
-    for (const auto& [index, rate, sample] : { Expected { 0, 48000.0, 96000 }, Expected { 0, 44100.0, 88200 },
-                                               Expected { 1, 48000.0, 96000 }, Expected { 1, 8000.0, 96000 },
-                                               Expected { 2, 48000.0, 12000 }, Expected { 2, 22050.0, 5513 }, // 5512.5 rounds up
-                                               Expected { 3, 48000.0, 0 } })
+    for (const auto& [index, rate, sample] :
+         { Expected { 0, 48000.0, 96000 }, Expected { 0, 44100.0, 88200 }, Expected { 1, 48000.0, 96000 }, Expected { 1, 8000.0, 96000 },
+           Expected { 2, 48000.0, 12000 }, Expected { 2, 22050.0, 5513 }, // 5512.5 rounds up
+           Expected { 3, 48000.0, 0 } })
         EXPECT_EQ (timed[index].time.sampleAt (rate), sample) << timed[index].argument << " at " << rate << " Hz";
 }
 
@@ -204,8 +204,8 @@ TEST (RenderArguments, ReadsPlainDecimalNumbersOnly)
     }
 
     // Also refused: a number a double holds only as 0 or a subnormal value, and text after the number.
-    for (const char* text : { "", " 3", "3 ", "3x", "0x3", "nan", "inf", "1e999", "fast", "1e3899998092651367", "1e-400", "1e-310",
-                              "2e", "2e+", "1-2", "1.2.3", "+-1", "3,5" })
+    for (const char* text : { "", " 3", "3 ", "3x", "0x3", "nan", "inf", "1e999", "fast", "1e3899998092651367", "1e-400", "1e-310", "2e",
+                              "2e+", "1-2", "1.2.3", "+-1", "3,5" })
     {
         double value = 0.0;
         EXPECT_FALSE (vrender::parseNumber (text, value)) << text;

@@ -45,10 +45,8 @@ TEST_F (RenderTest, ReadsAndWritesEveryFormatKeepingRateChannelsAndLength)
     };
 
     const Case cases[] = {
-        { 1, 44100.0, "mono.wav", "", 32, true },
-        { 2, 48000.0, "stereo.flac", "16", 16, false },
-        { 2, 96000.0, "stereo.aiff", "", 24, false },
-        { 1, 22050.0, "mono.aif", "24", 24, false },
+        { 1, 44100.0, "mono.wav", "", 32, true },     { 2, 48000.0, "stereo.flac", "16", 16, false },
+        { 2, 96000.0, "stereo.aiff", "", 24, false }, { 1, 22050.0, "mono.aif", "24", 24, false },
         { 2, 44100.0, "stereo.ogg", "", 16, true }, // JUCE's Ogg reader reports 16 bits of float data
     };
 
@@ -82,7 +80,8 @@ TEST_F (RenderTest, ReadsAndWritesEveryFormatKeepingRateChannelsAndLength)
 
 TEST_F (RenderTest, WritesWhatTheProcessorGivesAHost)
 {
-    ASSERT_TRUE (render ({ stereo.getFullPathName(), path ("out.wav"), "--preset", "4", "--set", "inputTrimDb=3", "--block", "300" }).status.ok());
+    ASSERT_TRUE (
+        render ({ stereo.getFullPathName(), path ("out.wav"), "--preset", "4", "--set", "inputTrimDb=3", "--block", "300" }).status.ok());
 
     // The same processing, driven by hand the way a host drives the plug-in.
     zep::Processor processor;
@@ -125,8 +124,10 @@ TEST_F (RenderTest, StateThenPresetThenEachSetInOrder)
     ASSERT_TRUE (stateFile.replaceWithData (blob.getData(), blob.getSize()));
 
     // The --set's come after the preset wherever they stand on the line; among themselves the last wins.
-    juce::StringArray arguments { "in.wav", "out.wav", "--set", "mix=90", "--preset", "Drums / Smash Parallel",
-                                  "--state", stateFile.getFullPathName(), "--set", "mix=50%", "--set", "mix=75" };
+    juce::StringArray arguments {
+        "in.wav", "out.wav", "--set", "mix=90", "--preset", "Drums / Smash Parallel", "--state", stateFile.getFullPathName(),
+        "--set",  "mix=50%", "--set", "mix=75"
+    };
     const auto parsed = vrender::parseArguments (arguments);
     ASSERT_TRUE (parsed.status.ok()) << parsed.status.message;
 
@@ -141,7 +142,7 @@ TEST_F (RenderTest, StateThenPresetThenEachSetInOrder)
 
     auto value = [&] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
     EXPECT_EQ (processor.getCurrentProgram(), 4);
-    EXPECT_FLOAT_EQ (value ("fetInput"), 16.5f); // the preset replaced the state's 10 dB
+    EXPECT_FLOAT_EQ (value ("fetInput"), 16.5f);   // the preset replaced the state's 10 dB
     EXPECT_FLOAT_EQ (value ("inputTrimDb"), 3.0f); // presets leave the state's trim alone
     EXPECT_NEAR (value ("mix"), 0.75f, 1.0e-6f);
     EXPECT_FLOAT_EQ (processor.getParameters()[5]->getValue(), processor.parameters.getParameter ("mix")->convertTo0to1 (0.75f));
@@ -229,8 +230,9 @@ TEST_F (RenderTest, AtChangesAParameterOnTheSampleItNames)
     writeWav (input, testSignal (2, 120000, 48000.0), 48000.0);
 
     juce::ChildProcess process;
-    ASSERT_TRUE (process.start (juce::StringArray { VANTREL_RENDER_BINARY, "--at", "2.0:fetInput=12", input.getFullPathName(), path ("out.wav") },
-                                juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    ASSERT_TRUE (
+        process.start (juce::StringArray { VANTREL_RENDER_BINARY, "--at", "2.0:fetInput=12", input.getFullPathName(), path ("out.wav") },
+                       juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     const auto output = process.readAllProcessOutput();
     ASSERT_TRUE (process.waitForProcessToFinish (60000));
     ASSERT_EQ (process.getExitCode(), 0u) << output;
@@ -253,9 +255,9 @@ TEST_F (RenderTest, AtChangesApplyInTimeOrderAndLeaveTheSavedStateAlone)
 {
     // Given out of time order; the two at 4000 samples apply in the order given (the last wins),
     // and one lies past the end of the 9001-sample input.
-    const auto result = render ({ stereo.getFullPathName(), path ("out.wav"), "--block", "1000", "--set", "mix=80%",
-                                  "--at", "4000smp:ratio=8", "--at", "0.05:attack=6", "--at", "4000smp:ratio=ALL",
-                                  "--at", "9001smp:mix=10%", "--save-state", path ("saved.xml") });
+    const auto result =
+        render ({ stereo.getFullPathName(), path ("out.wav"), "--block", "1000", "--set", "mix=80%", "--at", "4000smp:ratio=8", "--at",
+                  "0.05:attack=6", "--at", "4000smp:ratio=ALL", "--at", "9001smp:mix=10%", "--save-state", path ("saved.xml") });
     ASSERT_TRUE (result.status.ok()) << result.status.message;
 
     ASSERT_EQ (result.warnings.size(), 1);
@@ -263,9 +265,10 @@ TEST_F (RenderTest, AtChangesApplyInTimeOrderAndLeaveTheSavedStateAlone)
     EXPECT_TRUE (result.warnings[0].contains ("never applied")) << result.warnings[0];
     EXPECT_TRUE (result.report.settingsDescription.contains ("at 0.05:attack=6")) << result.report.settingsDescription;
 
-    expectSameSamples (readAudio (file ("out.wav")).buffer,
-                       processLikeAHost (readAudio (stereo).buffer, 1000,
-                                         { { 0, "mix", 0.8f }, { 2400, "attack", 6.0f }, { 4000, "ratio", 1.0f }, { 4000, "ratio", 4.0f } }));
+    expectSameSamples (
+        readAudio (file ("out.wav")).buffer,
+        processLikeAHost (readAudio (stereo).buffer, 1000,
+                          { { 0, "mix", 0.8f }, { 2400, "attack", 6.0f }, { 4000, "ratio", 1.0f }, { 4000, "ratio", 4.0f } }));
 
     // The saved state holds the settings the render started from.
     const auto saved = file ("saved.xml").loadFileAsString();
@@ -371,16 +374,14 @@ TEST_F (RenderTest, FailedRendersLeaveEveryOutputAsItWas)
     };
 
     const juce::String precious ("precious");
-    auto prepare = [&]
-    {
+    auto prepare = [&] {
         for (const auto& file : { out, plot, saved })
             file.replaceWithText (precious);
-        return dir.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*") ;
+        return dir.getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, "*");
     };
 
-    auto check = [&] (const vrender::RenderResult& result, int exitCode, const juce::String& named, const juce::String& where,
-                      int filesBefore)
-    {
+    auto check =
+        [&] (const vrender::RenderResult& result, int exitCode, const juce::String& named, const juce::String& where, int filesBefore) {
         EXPECT_EQ (result.status.exitCode, exitCode) << where << " -> " << result.status.message;
         EXPECT_TRUE (result.status.message.contains (named)) << where << " -> " << result.status.message;
         EXPECT_FALSE (result.status.message.containsChar ('\n')) << where;
@@ -436,11 +437,18 @@ TEST_F (RenderTest, AClippedOutputIsNotedAlsoUnderQuiet)
         const char* inOutput; // empty: nothing on stdout
     };
     const Case cases[] = {
-        { "one file", { input, path ("out.wav"), "--set", "fetOutput=24", "--bits", "16" }, "", "note            the output peaks above 0 dBFS" },
-        { "one file, --quiet", { input, path ("out.wav"), "--set", "fetOutput=24", "--bits", "16", "-q" },
-          "vantrel-render: warning: the output peaks above 0 dBFS", "" },
-        { "a batch, --quiet", { path ("loud"), "-o", path ("batch"), "--set", "fetOutput=24", "--bits", "16", "-q" },
-          "square.wav: the output peaks above 0 dBFS", "" },
+        { "one file",
+          { input, path ("out.wav"), "--set", "fetOutput=24", "--bits", "16" },
+          "",
+          "note            the output peaks above 0 dBFS" },
+        { "one file, --quiet",
+          { input, path ("out.wav"), "--set", "fetOutput=24", "--bits", "16", "-q" },
+          "vantrel-render: warning: the output peaks above 0 dBFS",
+          "" },
+        { "a batch, --quiet",
+          { path ("loud"), "-o", path ("batch"), "--set", "fetOutput=24", "--bits", "16", "-q" },
+          "square.wav: the output peaks above 0 dBFS",
+          "" },
     };
 
     for (const auto& c : cases)

@@ -47,8 +47,8 @@ inline void writeAudio (const juce::File& file, const juce::AudioBuffer<float>& 
 
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     ASSERT_TRUE (stream->openedOk());
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-        stream.get(), rate, static_cast<unsigned> (buffer.getNumChannels()), bits, {}, type == "ogg" ? 6 : 0));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), rate, static_cast<unsigned> (buffer.getNumChannels()), bits, {}, type == "ogg" ? 6 : 0));
     ASSERT_NE (writer, nullptr) << type;
     stream.release();
     ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples()));
@@ -157,7 +157,10 @@ protected:
         // mkdtemp picks the name and creates the folder in one step: tests run as
         // parallel processes, and a name merely checked to be free can be taken by
         // another process before this one creates it (and then deletes it under the other).
-        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vantrel-render-test-XXXXXX").getFullPathName().toStdString();
+        auto path = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                        .getChildFile ("vantrel-render-test-XXXXXX")
+                        .getFullPathName()
+                        .toStdString();
         ASSERT_NE (::mkdtemp (path.data()), nullptr) << path;
         dir = juce::File (path);
     }

@@ -34,13 +34,13 @@ protected:
 
 TEST_F (StateFilesTest, TheXmlDocumentAndTheHostsBlobGiveTheSameRender)
 {
-    const juce::StringArray settings { "--preset", "Vocal / Parallel Grit", "--set", "attack=6.25", "--set", "inputTrimDb=-2.5",
-                                       "--set", "clean=on" };
+    const juce::StringArray settings { "--preset", "Vocal / Parallel Grit", "--set", "attack=6.25",
+                                       "--set",    "inputTrimDb=-2.5",      "--set", "clean=on" };
     auto first = juce::StringArray { path ("in.wav"), path ("first.wav"), "--save-state", path ("state.xml"), "-q" };
     first.addArray (settings);
     ASSERT_TRUE (render (first).status.ok());
-    ASSERT_TRUE (render ({ path ("in.wav"), path ("blob.wav"), "--save-state", path ("state.vc2"), "-q",
-                           "--state", path ("state.xml") }).status.ok());
+    ASSERT_TRUE (render ({ path ("in.wav"), path ("blob.wav"), "--save-state", path ("state.vc2"), "-q", "--state", path ("state.xml") })
+                     .status.ok());
 
     // The document is plain, indented XML; the blob is the host's own bytes.
     const auto xml = juce::parseXML (file ("state.xml"));
@@ -75,8 +75,8 @@ TEST_F (StateFilesTest, AcceptsAHandWrittenParameterDocument)
 
     // The same settings given on the command line render the same.
     ASSERT_TRUE (render ({ path ("in.wav"), path ("hand.wav"), "--state", path ("hand.xml"), "-q" }).status.ok());
-    ASSERT_TRUE (render ({ path ("in.wav"), path ("sets.wav"), "--set", "fetInput=12", "--set", "ratio=ALL", "--set", "mix=50", "-q" })
-                     .status.ok());
+    ASSERT_TRUE (
+        render ({ path ("in.wav"), path ("sets.wav"), "--set", "fetInput=12", "--set", "ratio=ALL", "--set", "mix=50", "-q" }).status.ok());
     EXPECT_EQ (contents (file ("hand.wav")), contents (file ("sets.wav")));
 }
 
@@ -125,10 +125,11 @@ TEST_F (StateFilesTest, OutOfRangeValuesAreNamedWithTheStoredFormAndTheResavedSt
 {
     // Written by hand as the knobs read: ratio "8" (a state stores the choice's index) and
     // mix "70" (a state stores 0 to 1); "atack" is a typo.
-    file ("hand.xml").replaceWithText ("<PARAMETERS><PARAM id=\"ratio\" value=\"8\"/><PARAM id=\"mix\" value=\"70\"/>"
-                                       "<PARAM id=\"atack\" value=\"5\"/><PARAM id=\"release\" value=\"6\"/></PARAMETERS>");
-    const auto result = render ({ path ("in.wav"), path ("out.wav"), "--state", path ("hand.xml"), "--set", "fetInput=7.5",
-                                  "--save-state", path ("saved.xml"), "-q" });
+    file ("hand.xml")
+        .replaceWithText ("<PARAMETERS><PARAM id=\"ratio\" value=\"8\"/><PARAM id=\"mix\" value=\"70\"/>"
+                          "<PARAM id=\"atack\" value=\"5\"/><PARAM id=\"release\" value=\"6\"/></PARAMETERS>");
+    const auto result = render ({ path ("in.wav"), path ("out.wav"), "--state", path ("hand.xml"), "--set", "fetInput=7.5", "--save-state",
+                                  path ("saved.xml"), "-q" });
     ASSERT_TRUE (result.status.ok()) << result.status.message;
 
     const auto warnings = result.warnings.joinIntoString ("\n");
@@ -172,11 +173,11 @@ TEST_F (StateFilesTest, ReadsEveryValueAsTheProcessorRestoresIt)
     for (const auto& c : cases)
     {
         const auto document = juce::String (R"(<ZEPSTATE><PARAMETERS><PARAM id="mix" value=")") + c.value
-                              + R"("/><PARAM id="fetInput" value="6,5"/></PARAMETERS></ZEPSTATE>)";
+            + R"("/><PARAM id="fetInput" value="6,5"/></PARAMETERS></ZEPSTATE>)";
         file ("hand.xml").replaceWithText (document);
 
-        const auto result = render ({ path ("in.wav"), path ("out.wav"), "--state", path ("hand.xml"), "--save-state",
-                                      path ("saved.xml"), "-q" });
+        const auto result =
+            render ({ path ("in.wav"), path ("out.wav"), "--state", path ("hand.xml"), "--save-state", path ("saved.xml"), "-q" });
         ASSERT_TRUE (result.status.ok()) << c.value << ": " << result.status.message;
         const auto warnings = result.warnings.joinIntoString ("\n");
         if (c.warned == nullptr)

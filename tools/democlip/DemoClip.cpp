@@ -32,7 +32,10 @@ struct Stereo
     }
 };
 
-size_t sampleAt (double seconds) { return static_cast<size_t> (std::lround (seconds * kRate)); }
+size_t sampleAt (double seconds)
+{
+    return static_cast<size_t> (std::lround (seconds * kRate));
+}
 
 void kick (Stereo& mix, double start, double gain)
 {
@@ -118,7 +121,10 @@ Stereo synthesise (double seconds)
 
     // Bass: one root per bar (A, F, C, G), played in an eighth-and-sixteenth figure.
     const int roots[] = { 33, 29, 36, 31 };
-    const struct { int step, length, interval; } figure[] = {
+    const struct
+    {
+        int step, length, interval;
+    } figure[] = {
         { 0, 3, 0 }, { 3, 1, 12 }, { 6, 2, 0 }, { 8, 3, 0 }, { 11, 1, 7 }, { 14, 2, 12 },
     };
 

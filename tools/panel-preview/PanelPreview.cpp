@@ -39,8 +39,7 @@ juce::Image contactSheet()
         images.emplace_back (name, chassisImage (name.toRawUTF8(), true));
 
     // Lay out once to find the height, then draw.
-    auto layout = [&] (juce::Graphics* g)
-    {
+    auto layout = [&] (juce::Graphics* g) {
         int x = margin, y = margin, rowHeight = 0;
         for (const auto& [name, image] : images)
         {

@@ -26,9 +26,8 @@ namespace
     // The part of a refusal that says the file ends early, with the numbers a user can check.
     juce::String cutShort (const juce::String& what, juce::int64 announced, juce::int64 present, double rate)
     {
-        return what + " that is cut short: its header announces " + seconds (announced, rate) + " of audio ("
-               + juce::String (announced) + " samples) but the file holds only " + seconds (present, rate)
-               + "; it was probably copied or recorded incompletely";
+        return what + " that is cut short: its header announces " + seconds (announced, rate) + " of audio (" + juce::String (announced)
+            + " samples) but the file holds only " + seconds (present, rate) + "; it was probably copied or recorded incompletely";
     }
 
     // WAV and AIFF: JUCE's readers pad a short file with silence, so the header is
@@ -84,18 +83,20 @@ namespace
         // What the reader will deliver must be in the file, or the end would be silence.
         if (input.reader->lengthInSamples > header.framesPresent() && header.lengthUnknown)
         {
-            status = Status::io (what + " whose header gives no length (it was written as a stream and never finished); "
-                                        "let a tool rewrite it, e.g. sox IN.wav OUT.wav");
+            status = Status::io (what
+                                 + " whose header gives no length (it was written as a stream and never finished); "
+                                   "let a tool rewrite it, e.g. sox IN.wav OUT.wav");
             return {};
         }
         if (header.uncountedBytes > 0)
         {
             const auto uncounted = header.uncountedBytes / header.bytesPerFrame;
-            status = Status::io (what + " whose header counts " + seconds (header.announcedFrames(), header.sampleRate) + " of audio ("
-                                 + juce::String (header.announcedFrames()) + " samples) but which holds "
-                                 + juce::String (header.uncountedBytes) + " more bytes of audio after it (about "
-                                 + seconds (uncounted, header.sampleRate) + "); the program that wrote it probably stopped before "
-                                   "finishing it. Let a tool rewrite it, e.g. sox --ignore-length IN.wav OUT.wav");
+            status =
+                Status::io (what + " whose header counts " + seconds (header.announcedFrames(), header.sampleRate) + " of audio ("
+                            + juce::String (header.announcedFrames()) + " samples) but which holds " + juce::String (header.uncountedBytes)
+                            + " more bytes of audio after it (about " + seconds (uncounted, header.sampleRate)
+                            + "); the program that wrote it probably stopped before "
+                              "finishing it. Let a tool rewrite it, e.g. sox --ignore-length IN.wav OUT.wav");
             return {};
         }
         if (input.reader->lengthInSamples > header.framesPresent())
@@ -158,7 +159,7 @@ namespace
         if (input.reader == nullptr)
         {
             status = Status::io (signature.type == ContentType::oggVorbis ? "an Ogg Vorbis file that cannot be decoded (damaged)"
-                                                                           : "an MP3 file in which no audio frames can be decoded");
+                                                                          : "an MP3 file in which no audio frames can be decoded");
             return {};
         }
 
@@ -170,13 +171,12 @@ namespace
             {
                 input.reader = std::make_unique<TrimmedReader> (std::move (input.reader), padding->encoderDelay + kMp3DecoderDelay,
                                                                 padding->audioLength());
-                input.format << ", encoder delay " << padding->encoderDelay << " and padding " << padding->padding
-                             << " samples removed";
+                input.format << ", encoder delay " << padding->encoderDelay << " and padding " << padding->padding << " samples removed";
             }
             else
             {
-                input.format << ", no encoder delay recorded: read as decoded (late by the encoder's delay and "
-                             << kMp3DecoderDelay << " samples of the decoder's)";
+                input.format << ", no encoder delay recorded: read as decoded (late by the encoder's delay and " << kMp3DecoderDelay
+                             << " samples of the decoder's)";
             }
         }
 
@@ -213,8 +213,7 @@ namespace
 std::optional<InputAudio> openAudio (const StreamOpener& open, const juce::String& name, Status& status)
 {
     const auto prefix = "input '" + name + "': ";
-    auto fail = [&] (const Status& problem) -> std::optional<InputAudio>
-    {
+    auto fail = [&] (const Status& problem) -> std::optional<InputAudio> {
         status = Status::io (prefix + problem.message);
         return {};
     };
@@ -271,19 +270,18 @@ std::optional<InputAudio> openAudioFile (const juce::File& file, Status& status)
         return {};
     }
 
-    return openAudio ([file]() -> std::unique_ptr<juce::InputStream>
-                      {
-                          auto stream = std::make_unique<juce::FileInputStream> (file);
-                          return stream->openedOk() ? std::move (stream) : nullptr;
-                      },
-                      file.getFullPathName(), status);
+    return openAudio (
+        [file]() -> std::unique_ptr<juce::InputStream> {
+            auto stream = std::make_unique<juce::FileInputStream> (file);
+            return stream->openedOk() ? std::move (stream) : nullptr;
+        },
+        file.getFullPathName(), status);
 }
 
 Status readAudioFromMemory (const void* data, size_t size)
 {
     Status status;
-    auto input = openAudio ([data, size] { return std::make_unique<juce::MemoryInputStream> (data, size, false); },
-                            "memory", status);
+    auto input = openAudio ([data, size] { return std::make_unique<juce::MemoryInputStream> (data, size, false); }, "memory", status);
     if (! input)
         return status;
 

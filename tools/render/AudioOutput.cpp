@@ -92,8 +92,8 @@ bool clipsAboveFullScale (FileType type, int bits)
     return ! (type == FileType::wav && bits == 32);
 }
 
-std::unique_ptr<juce::AudioFormatWriter> createAudioWriter (const PendingFile& file, FileType type, double sampleRate,
-                                                            int numChannels, int bits, int oggQuality, Status& status)
+std::unique_ptr<juce::AudioFormatWriter> createAudioWriter (const PendingFile& file, FileType type, double sampleRate, int numChannels,
+                                                            int bits, int oggQuality, Status& status)
 {
     std::unique_ptr<juce::AudioFormat> format;
     int quality = 0;
@@ -123,8 +123,8 @@ std::unique_ptr<juce::AudioFormatWriter> createAudioWriter (const PendingFile& f
     if (stream == nullptr)
         return {};
 
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-        stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bits, {}, quality));
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (numChannels), bits, {}, quality));
 
     if (writer == nullptr)
     {
@@ -153,8 +153,8 @@ Status finishFloatWavHeader (const juce::File& file)
     const auto u32 = [&] (size_t offset) { return juce::ByteOrder::littleEndianInt (header + offset); };
     const auto u16 = [&] (size_t offset) { return juce::ByteOrder::littleEndianShort (header + offset); };
 
-    if (! at (0, "RIFF") || ! at (8, "WAVE") || ! at (12, "JUNK") || u32 (16) != 52 || ! at (72, "fmt ") || u32 (76) != 16
-        || u16 (80) != 3 || ! at (96, "data"))
+    if (! at (0, "RIFF") || ! at (8, "WAVE") || ! at (12, "JUNK") || u32 (16) != 52 || ! at (72, "fmt ") || u32 (76) != 16 || u16 (80) != 3
+        || ! at (96, "data"))
         return Status::success();
 
     const auto blockAlign = u16 (92);
@@ -178,8 +178,7 @@ Status finishFloatWavHeader (const juce::File& file)
         return Status::io ("cannot finish the header of '" + file.getFullPathName() + "'");
 
     patch.flush();
-    return patch.getStatus().failed() ? Status::io ("cannot finish the header of '" + file.getFullPathName() + "'")
-                                      : Status::success();
+    return patch.getStatus().failed() ? Status::io ("cannot finish the header of '" + file.getFullPathName() + "'") : Status::success();
 }
 
 } // namespace vrender

@@ -57,8 +57,8 @@ bool clipsAboveFullScale (FileType type, int bits);
 inline constexpr int kDefaultOggQuality = 8; // Vorbis quality 0.8, about 256 kbit/s for stereo
 
 /** A writer for `type` on the pending file's temporary file. */
-std::unique_ptr<juce::AudioFormatWriter> createAudioWriter (const PendingFile& file, FileType type, double sampleRate,
-                                                            int numChannels, int bits, int oggQuality, Status& status);
+std::unique_ptr<juce::AudioFormatWriter> createAudioWriter (const PendingFile& file, FileType type, double sampleRate, int numChannels,
+                                                            int bits, int oggQuality, Status& status);
 
 /** Rewrites the header that JUCE gives a 32-bit float WAV file into the form the
     format's description asks for and that every reader takes without a warning: a

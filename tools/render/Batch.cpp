@@ -30,8 +30,8 @@ namespace
 
     bool isReadableContent (ContentType type)
     {
-        return type == ContentType::wav || type == ContentType::aiff || type == ContentType::flac
-               || type == ContentType::oggVorbis || type == ContentType::mp3;
+        return type == ContentType::wav || type == ContentType::aiff || type == ContentType::flac || type == ContentType::oggVorbis
+            || type == ContentType::mp3;
     }
 
     FileType outputTypeFor (const juce::File& input, FileType requested)
@@ -96,12 +96,13 @@ namespace
     {
         const auto results = canonical (outputDir);
         const auto prefix = argument.trimCharactersAtEnd ("/");
-        auto shownName = [&] (const juce::File& file)
-        { return (prefix.isEmpty() ? juce::String() : prefix + "/") + file.getRelativePathFrom (folder); };
+        auto shownName = [&] (const juce::File& file) {
+            return (prefix.isEmpty() ? juce::String() : prefix + "/") + file.getRelativePathFrom (folder);
+        };
 
         std::vector<juce::File> files, skipped;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles,
-                                                                  juce::File::FollowSymlinks::noCycles))
+        for (const auto& entry :
+             juce::RangedDirectoryIterator (folder, true, "*", juce::File::findFiles, juce::File::FollowSymlinks::noCycles))
         {
             const auto file = entry.getFile();
             if (isHiddenBelow (file, folder))
@@ -109,7 +110,9 @@ namespace
             (isInside (file, results) ? skipped : files).push_back (file);
         }
 
-        auto byName = [] (const juce::File& a, const juce::File& b) { return a.getFullPathName().compareNatural (b.getFullPathName()) < 0; };
+        auto byName = [] (const juce::File& a, const juce::File& b) {
+            return a.getFullPathName().compareNatural (b.getFullPathName()) < 0;
+        };
         std::sort (files.begin(), files.end(), byName);
         std::sort (skipped.begin(), skipped.end(), byName);
 
@@ -260,8 +263,8 @@ std::vector<RenderResult> runBatch (const BatchPlan& plan, const Settings& setti
     }
 
     // The longest files first keep every thread busy until the end.
-    std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b)
-                      { return plan.items[a].job.input.getSize() > plan.items[b].job.input.getSize(); });
+    std::stable_sort (order.begin(), order.end(),
+                      [&] (size_t a, size_t b) { return plan.items[a].job.input.getSize() > plan.items[b].job.input.getSize(); });
 
     std::atomic<size_t> next { 0 };
     std::atomic<int> running { 0 };
@@ -269,15 +272,15 @@ std::vector<RenderResult> runBatch (const BatchPlan& plan, const Settings& setti
     std::condition_variable done;
     std::vector<char> started (plan.items.size(), 0); // each written by one worker, read after the join
 
-    auto work = [&] (int worker)
-    {
+    auto work = [&] (int worker) {
         for (size_t k; ! interrupted() && (k = next.fetch_add (1)) < order.size();)
         {
             const size_t i = order[k];
             started[i] = 1;
             observer.started (i, worker);
-            results[i] = renderJob (plan.items[i].job, settings, [&, i, worker] (juce::int64 d, juce::int64 t, double rate)
-                                    { observer.progressed (i, worker, d, t, rate); });
+            results[i] = renderJob (plan.items[i].job, settings, [&, i, worker] (juce::int64 d, juce::int64 t, double rate) {
+                observer.progressed (i, worker, d, t, rate);
+            });
             observer.finished (i, worker, results[i]);
         }
 

@@ -18,7 +18,7 @@ struct BatchItem
 {
     juce::String name; // the relative name the summary shows: "kick.wav", "drums/snare.flac"
     RenderJob job;
-    Status planned;    // a problem found while planning (duplicate output, output is the input)
+    Status planned; // a problem found while planning (duplicate output, output is the input)
 };
 
 struct BatchPlan

@@ -9,8 +9,9 @@ namespace vrender::chart
 
 juce::Colour seriesColour (size_t index)
 {
-    static const juce::uint32 colours[] = { 0xFF0072B2, 0xFFE69F00, 0xFF009E73, 0xFFD55E00, 0xFFCC79A7,
-                                            0xFF56B4E9, 0xFF000000, 0xFFB8A000 };
+    static const juce::uint32 colours[] = {
+        0xFF0072B2, 0xFFE69F00, 0xFF009E73, 0xFFD55E00, 0xFFCC79A7, 0xFF56B4E9, 0xFF000000, 0xFFB8A000
+    };
     return juce::Colour (colours[index % std::size (colours)]);
 }
 
@@ -96,8 +97,8 @@ void drawFrame (juce::Graphics& g, const Frame& frame)
     g.drawText (frame.y.title, juce::Rectangle<float> (centre.x - 150.0f, centre.y - 8.0f, 300.0f, 16.0f), juce::Justification::centred);
 }
 
-void drawSeries (juce::Graphics& g, const Frame& frame, const std::vector<double>& xs, const std::vector<double>& ys,
-                 juce::Colour colour, float width, bool dashed)
+void drawSeries (juce::Graphics& g, const Frame& frame, const std::vector<double>& xs, const std::vector<double>& ys, juce::Colour colour,
+                 float width, bool dashed)
 {
     juce::Path path;
     bool open = false;
@@ -157,7 +158,8 @@ void drawLegend (juce::Graphics& g, const std::vector<LegendEntry>& entries, juc
         textWidth = std::max (textWidth, font.getStringWidthFloat (entry.text));
 
     const float lineHeight = 18.0f;
-    const auto box = juce::Rectangle<float> (topLeft.x, topLeft.y, textWidth + 52.0f, lineHeight * static_cast<float> (entries.size()) + 10.0f);
+    const auto box =
+        juce::Rectangle<float> (topLeft.x, topLeft.y, textWidth + 52.0f, lineHeight * static_cast<float> (entries.size()) + 10.0f);
     g.setColour (kPanel.withAlpha (0.92f));
     g.fillRoundedRectangle (box, 3.0f);
     g.setColour (kGrid);
@@ -214,8 +216,10 @@ void drawNote (juce::Graphics& g, const Frame& frame, const juce::StringArray& l
     g.setColour (kText);
     g.setFont (font);
     for (int i = 0; i < lines.size(); ++i)
-        g.drawText (lines[i], juce::Rectangle<float> (box.getX() + 8.0f, box.getY() + 4.0f + lineHeight * static_cast<float> (i), width + 2.0f, lineHeight),
-                    juce::Justification::centredLeft);
+        g.drawText (
+            lines[i],
+            juce::Rectangle<float> (box.getX() + 8.0f, box.getY() + 4.0f + lineHeight * static_cast<float> (i), width + 2.0f, lineHeight),
+            juce::Justification::centredLeft);
 }
 
 } // namespace vrender::chart

@@ -48,8 +48,8 @@ struct Frame
 void drawFrame (juce::Graphics& g, const Frame& frame);
 
 /** A polyline through the points, clipped to the frame; NaN values break the line. */
-void drawSeries (juce::Graphics& g, const Frame& frame, const std::vector<double>& xs, const std::vector<double>& ys,
-                 juce::Colour colour, float width, bool dashed = false);
+void drawSeries (juce::Graphics& g, const Frame& frame, const std::vector<double>& xs, const std::vector<double>& ys, juce::Colour colour,
+                 float width, bool dashed = false);
 
 /** The chart's title in bold and a subtitle under it, from the top-left corner. */
 void drawTitle (juce::Graphics& g, const juce::String& title, const juce::String& subtitle, float left, float width);

@@ -56,7 +56,7 @@ namespace
         }
 
         return juce::CharPointer_UTF8::isValidString (reinterpret_cast<const char*> (b.data), static_cast<int> (b.size))
-               || b.size == kHeadSize; // a multi-byte character may be cut at the end of the head
+            || b.size == kHeadSize; // a multi-byte character may be cut at the end of the head
     }
 
     Signature identifyOgg (const Bytes& b)
@@ -68,7 +68,9 @@ namespace
             return { ContentType::oggVorbis, "Ogg Vorbis" };
         if (b.has (packet, "OpusHead"))
             return { ContentType::other, "an Ogg Opus file (Opus audio is not supported)" };
-        if (b.has (packet, "\x7f" "FLAC"))
+        if (b.has (packet,
+                   "\x7f"
+                   "FLAC"))
             return { ContentType::other, "an Ogg FLAC file (FLAC inside Ogg is not supported; native FLAC is)" };
         if (b.has (packet, "Speex   "))
             return { ContentType::other, "an Ogg Speex file (Speex audio is not supported)" };

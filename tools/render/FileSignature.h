@@ -12,12 +12,12 @@ namespace vrender
 enum class ContentType
 {
     empty,
-    wav,      // RIFF/WAVE or RF64/WAVE
-    aiff,     // FORM/AIFF or FORM/AIFC
-    flac,     // native FLAC, also after an ID3v2 tag
+    wav,  // RIFF/WAVE or RF64/WAVE
+    aiff, // FORM/AIFF or FORM/AIFC
+    flac, // native FLAC, also after an ID3v2 tag
     oggVorbis,
-    mp3,      // MPEG-1/2 audio layer I, II or III, also after an ID3v2 tag
-    other,    // recognised, but not audio the renderer reads
+    mp3,   // MPEG-1/2 audio layer I, II or III, also after an ID3v2 tag
+    other, // recognised, but not audio the renderer reads
     unknown,
 };
 

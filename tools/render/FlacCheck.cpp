@@ -14,7 +14,10 @@ namespace
         juce::int64 announced = 0;
     };
 
-    Client& client (void* data) { return *static_cast<Client*> (data); }
+    Client& client (void* data)
+    {
+        return *static_cast<Client*> (data);
+    }
 
     FLAC__StreamDecoderReadStatus onRead (const FLAC__StreamDecoder*, FLAC__byte buffer[], size_t* bytes, void* data)
     {
@@ -28,7 +31,7 @@ namespace
     FLAC__StreamDecoderSeekStatus onSeek (const FLAC__StreamDecoder*, FLAC__uint64 offset, void* data)
     {
         return client (data).stream.setPosition (static_cast<juce::int64> (offset)) ? FLAC__STREAM_DECODER_SEEK_STATUS_OK
-                                                                                   : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
+                                                                                    : FLAC__STREAM_DECODER_SEEK_STATUS_ERROR;
     }
 
     FLAC__StreamDecoderTellStatus onTell (const FLAC__StreamDecoder*, FLAC__uint64* offset, void* data)
@@ -80,8 +83,7 @@ FlacCompleteness checkFlacCompleteness (juce::InputStream& stream)
     Client data { stream };
     stream.setPosition (0);
 
-    if (FLAC__stream_decoder_init_stream (decoder.get(), onRead, onSeek, onTell, onLength, onEof, onWrite, onMetadata,
-                                          onError, &data)
+    if (FLAC__stream_decoder_init_stream (decoder.get(), onRead, onSeek, onTell, onLength, onEof, onWrite, onMetadata, onError, &data)
         != FLAC__STREAM_DECODER_INIT_STATUS_OK)
         return result;
 
@@ -89,7 +91,8 @@ FlacCompleteness checkFlacCompleteness (juce::InputStream& stream)
     result.announced = data.announced;
 
     if (result.readable && result.announced > 0)
-        result.lastSampleDecodes = FLAC__stream_decoder_seek_absolute (decoder.get(), static_cast<FLAC__uint64> (result.announced - 1)) != 0;
+        result.lastSampleDecodes =
+            FLAC__stream_decoder_seek_absolute (decoder.get(), static_cast<FLAC__uint64> (result.announced - 1)) != 0;
 
     FLAC__stream_decoder_finish (decoder.get());
     return result;

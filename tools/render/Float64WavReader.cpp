@@ -22,8 +22,8 @@ Float64WavReader::Float64WavReader (juce::InputStream* stream, const PcmHeader& 
 bool Float64WavReader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                                     juce::int64 startSampleInFile, int numSamples)
 {
-    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile,
-                                       numSamples, lengthInSamples);
+    clearSamplesBeyondAvailableLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples,
+                                       lengthInSamples);
     if (numSamples <= 0)
         return true;
 

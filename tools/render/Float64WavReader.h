@@ -17,8 +17,8 @@ public:
     /** Takes ownership of the stream. The header must describe 64-bit float samples. */
     Float64WavReader (juce::InputStream* stream, const PcmHeader& header);
 
-    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override;
+    bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile,
+                      int numSamples) override;
 
 private:
     juce::int64 dataOffset;

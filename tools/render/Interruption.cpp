@@ -21,7 +21,8 @@ namespace
 
 void installInterruptionHandlers()
 {
-    struct sigaction action {};
+    struct sigaction action
+    {};
     action.sa_handler = recordSignal;
     sigemptyset (&action.sa_mask);
     // Every signal is recorded, none ends the program at once: a signal is often sent
@@ -51,7 +52,9 @@ void clearInterruption() noexcept
 Status interruptedStatus()
 {
     const int signalNumber = interruptionSignal();
-    const juce::String name = signalNumber == SIGINT ? "SIGINT" : signalNumber == SIGTERM ? "SIGTERM" : "signal " + juce::String (signalNumber);
+    const juce::String name = signalNumber == SIGINT ? "SIGINT"
+        : signalNumber == SIGTERM                    ? "SIGTERM"
+                                                     : "signal " + juce::String (signalNumber);
     return { kExitSignalBase + signalNumber, "interrupted (" + name + ")" };
 }
 

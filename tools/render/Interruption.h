@@ -19,7 +19,10 @@ void requestInterruption (int signalNumber) noexcept;
 /** The signal that interrupted the run, or 0. */
 int interruptionSignal() noexcept;
 
-inline bool interrupted() noexcept { return interruptionSignal() != 0; }
+inline bool interrupted() noexcept
+{
+    return interruptionSignal() != 0;
+}
 
 /** Forgets a recorded signal (tests). */
 void clearInterruption() noexcept;

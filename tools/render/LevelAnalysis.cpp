@@ -14,11 +14,10 @@ float toDecibels (float linear) noexcept
 LevelAnalysis::LevelAnalysis (double sampleRate, double windowSeconds)
     : rate (sampleRate),
       windowSamples (std::max (1, static_cast<int> (std::lround (sampleRate * windowSeconds))))
-{
-}
+{}
 
-void LevelAnalysis::addBlock (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output,
-                              int numSamples, float reductionDb)
+void LevelAnalysis::addBlock (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int numSamples,
+                              float reductionDb)
 {
     const int channels = std::min (input.getNumChannels(), output.getNumChannels());
     const float reduction = std::isfinite (reductionDb) ? std::max (0.0f, reductionDb) : 0.0f;

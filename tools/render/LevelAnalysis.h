@@ -26,8 +26,7 @@ public:
     LevelAnalysis (double sampleRate, double windowSeconds = 0.05);
 
     /** Adds one processed block: the input, the output, and the largest gain reduction during it. */
-    void addBlock (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int numSamples,
-                   float reductionDb);
+    void addBlock (const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>& output, int numSamples, float reductionDb);
 
     /** Closes the last, partly filled window. */
     void finish();

@@ -59,7 +59,7 @@ namespace
     struct Panel
     {
         juce::Rectangle<float> area;
-        float top; // value at the top edge
+        float top;    // value at the top edge
         float bottom; // value at the bottom edge
 
         float yFor (float value) const
@@ -76,8 +76,8 @@ namespace
     }
 
     // A filled area from the panel's bottom up to the curve, and the curve on its own.
-    void drawCurve (juce::Graphics& g, const Panel& panel, const std::vector<float>& xs, const std::vector<float>& values,
-                    float baseline, juce::Colour colour, float fillAlpha, float lineWidth)
+    void drawCurve (juce::Graphics& g, const Panel& panel, const std::vector<float>& xs, const std::vector<float>& values, float baseline,
+                    juce::Colour colour, float fillAlpha, float lineWidth)
     {
         if (values.empty())
             return;
@@ -216,7 +216,8 @@ juce::Image drawLevelPlot (const LevelAnalysis& analysis, const PlotCaption& cap
     g.drawText (caption.title, juce::Rectangle<float> (left, 10.0f, right - left - 360.0f, 22.0f), juce::Justification::centredLeft, true);
     g.setColour (kTextDim);
     g.setFont (juce::Font (13.0f));
-    g.drawText (caption.subtitle, juce::Rectangle<float> (left, 33.0f, right - left - 360.0f, 18.0f), juce::Justification::centredLeft, true);
+    g.drawText (caption.subtitle, juce::Rectangle<float> (left, 33.0f, right - left - 360.0f, 18.0f), juce::Justification::centredLeft,
+                true);
     drawLegend (g, juce::Rectangle<float> (right - 360.0f, 12.0f, 360.0f, 20.0f));
 
     const auto columns = toColumns (analysis.windows(), static_cast<int> (levelArea.getWidth()));

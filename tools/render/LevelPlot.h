@@ -22,8 +22,7 @@ inline constexpr int kPlotWidth = 1200;
 inline constexpr int kPlotHeight = 500;
 
 /** Draws the analysis; needs no display (a juce::ScopedJuceInitialiser_GUI must exist for the fonts). */
-juce::Image drawLevelPlot (const LevelAnalysis& analysis, const PlotCaption& caption,
-                           int width = kPlotWidth, int height = kPlotHeight);
+juce::Image drawLevelPlot (const LevelAnalysis& analysis, const PlotCaption& caption, int width = kPlotWidth, int height = kPlotHeight);
 
 /** Encodes the image as PNG into the pending file's temporary file. */
 Status writePng (const juce::Image& image, const PendingFile& file);

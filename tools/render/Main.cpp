@@ -70,11 +70,10 @@ int renderOne (const Options& options)
     ProgressDisplay display (stdout, stderr, showBars (options), 1, 1, 1.0);
     display.fileStarted (0, options.input.getFileName(), 1.0);
 
-    const auto result = renderFile (options, [&] (juce::int64 done, juce::int64 total, double)
-                                    {
-                                        display.fileProgress (0, done, total);
-                                        display.redraw();
-                                    });
+    const auto result = renderFile (options, [&] (juce::int64 done, juce::int64 total, double) {
+        display.fileProgress (0, done, total);
+        display.redraw();
+    });
     display.finish();
     warn (result.warnings);
 
@@ -107,10 +106,7 @@ class BatchDisplay : public BatchObserver
 public:
     BatchDisplay (const BatchPlan& p, ProgressDisplay& d) : plan (p), display (d) {}
 
-    void started (size_t item, int worker) override
-    {
-        display.fileStarted (worker, plan.items[item].name, weight (item));
-    }
+    void started (size_t item, int worker) override { display.fileStarted (worker, plan.items[item].name, weight (item)); }
 
     void progressed (size_t, int worker, juce::int64 done, juce::int64 total, double) override
     {
@@ -147,8 +143,9 @@ int renderBatch (const Options& options)
         return report (plan.status);
 
     if (plan.items.empty())
-        return report (Status::io ("no audio files found in " + options.inputArguments.joinIntoString (", ")
-                                   + (plan.ignored.isEmpty() ? juce::String() : " (" + juce::String (plan.ignored.size()) + " other files ignored)")));
+        return report (
+            Status::io ("no audio files found in " + options.inputArguments.joinIntoString (", ")
+                        + (plan.ignored.isEmpty() ? juce::String() : " (" + juce::String (plan.ignored.size()) + " other files ignored)")));
 
     // The folders this run makes, taken back if the run leaves them empty (a failure, an interruption).
     CreatedFolders folders;
@@ -178,8 +175,8 @@ int renderBatch (const Options& options)
 
         const auto status = interruptedStatus();
         std::fprintf (stderr, "vantrel-render: %s: %d of %d files finished%s%s; nothing unfinished was written\n",
-                      status.message.toRawUTF8(), finished.size(), static_cast<int> (plan.items.size()),
-                      finished.isEmpty() ? "" : ": ", finished.joinIntoString (", ").toRawUTF8());
+                      status.message.toRawUTF8(), finished.size(), static_cast<int> (plan.items.size()), finished.isEmpty() ? "" : ": ",
+                      finished.joinIntoString (", ").toRawUTF8());
         return status.exitCode;
     }
 
@@ -244,9 +241,7 @@ int main (int argc, char* argv[])
 
     switch (options.command)
     {
-        case Command::help:
-            std::fputs (usageText().toRawUTF8(), stdout);
-            return kExitOk;
+        case Command::help: std::fputs (usageText().toRawUTF8(), stdout); return kExitOk;
 
         case Command::listPresets:
         {
@@ -262,17 +257,11 @@ int main (int argc, char* argv[])
             return kExitOk;
         }
 
-        case Command::render:
-            installInterruptionHandlers();
-            return renderOne (options);
+        case Command::render: installInterruptionHandlers(); return renderOne (options);
 
-        case Command::batch:
-            installInterruptionHandlers();
-            return renderBatch (options);
+        case Command::batch: installInterruptionHandlers(); return renderBatch (options);
 
-        case Command::pictures:
-            installInterruptionHandlers();
-            return drawPicturesCommand (options);
+        case Command::pictures: installInterruptionHandlers(); return drawPicturesCommand (options);
     }
 
     return kExitOk;

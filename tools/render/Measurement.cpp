@@ -20,13 +20,12 @@ namespace
         zep::Product& product;
         bool bypassed;
 
-        Bench (const Settings& settings, int blockSize)
-            : Bench (std::make_unique<client::Product>(), settings, blockSize)
-        {
-        }
+        Bench (const Settings& settings, int blockSize) : Bench (std::make_unique<client::Product>(), settings, blockSize) {}
 
         Bench (std::unique_ptr<client::Product> made, const Settings& settings, int blockSize)
-            : compressor (*made), processor (std::move (made)), product (*processor.product)
+            : compressor (*made),
+              processor (std::move (made)),
+              product (*processor.product)
         {
             applySettings (processor, settings);
             bypassed = isBypassed (processor);
@@ -58,7 +57,10 @@ namespace
         }
     };
 
-    double gainFor (double dB) { return std::pow (10.0, dB / 20.0); }
+    double gainFor (double dB)
+    {
+        return std::pow (10.0, dB / 20.0);
+    }
 
     CurvePoint measureLevel (const Settings& settings, const CurveSettings& curve, float levelDb)
     {
@@ -117,8 +119,7 @@ std::vector<CurvePoint> measureCurve (const Settings& settings, const CurveSetti
 
     std::vector<CurvePoint> points (levels.size());
     std::atomic<size_t> next { 0 };
-    auto work = [&]
-    {
+    auto work = [&] {
         for (size_t i; (i = next.fetch_add (1)) < levels.size();)
             points[i] = measureLevel (settings, curve, levels[i]);
     };
@@ -133,7 +134,8 @@ float StepResponse::reductionAt (double seconds) const
 {
     if (reductionDb.empty())
         return 0.0f;
-    const auto i = static_cast<size_t> (juce::jlimit (0.0, static_cast<double> (reductionDb.size() - 1), std::round (seconds * sampleRate)));
+    const auto i =
+        static_cast<size_t> (juce::jlimit (0.0, static_cast<double> (reductionDb.size() - 1), std::round (seconds * sampleRate)));
     return reductionDb[i];
 }
 
@@ -209,7 +211,7 @@ StepResponse measureStep (const Settings& settings, const StepSettings& steps)
     {
         const double t = static_cast<double> (i) / kMeasureRate;
         const bool loud = (t >= response.shortBurstStart() && t < response.shortBurstEnd())
-                          || (t >= response.longBurstStart() && t < response.longBurstEnd());
+            || (t >= response.longBurstStart() && t < response.longBurstEnd());
         tone.fill (sample, 1, loud ? high : low);
         bench.processor.processBlock (sample, midi);
         response.reductionDb.push_back (bench.takeReduction());

@@ -27,7 +27,7 @@ struct CurveSettings
     float fromDb = -60.0f;
     float toDb = 0.0f;
     float stepDb = 1.0f;
-    double settleSeconds = 0.6;  // before measuring: attack, DC blocker and smoothing settle
+    double settleSeconds = 0.6;   // before measuring: attack, DC blocker and smoothing settle
     double measureSeconds = 0.25; // a whole number of the tone's periods
 };
 

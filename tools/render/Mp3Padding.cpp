@@ -18,7 +18,7 @@ namespace
         if (header[0] != 'I' || header[1] != 'D' || header[2] != '3')
             return 0;
         const juce::int64 body = (juce::int64 (header[6] & 0x7f) << 21) | (juce::int64 (header[7] & 0x7f) << 14)
-                                 | (juce::int64 (header[8] & 0x7f) << 7) | juce::int64 (header[9] & 0x7f);
+            | (juce::int64 (header[8] & 0x7f) << 7) | juce::int64 (header[9] & 0x7f);
         const bool footer = (header[5] & 0x10) != 0;
         return 10 + body + (footer ? 10 : 0);
     }
@@ -97,8 +97,8 @@ TrimmedReader::TrimmedReader (std::unique_ptr<juce::AudioFormatReader> sourceToU
     lengthInSamples = length;
 }
 
-bool TrimmedReader::readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
-                                 juce::int64 startSampleInFile, int numSamples)
+bool TrimmedReader::readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile,
+                                 int numSamples)
 {
     clearSamplesBeyondAvailableLength (destSamples, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples,
                                        lengthInSamples);
@@ -112,7 +112,8 @@ bool TrimmedReader::readSamples (int* const* destSamples, int numDestChannels, i
         if (destSamples[c] != nullptr)
             std::fill (destSamples[c] + startOffsetInDestBuffer + fromSource, destSamples[c] + startOffsetInDestBuffer + numSamples, 0);
 
-    return fromSource == 0 || source->readSamples (destSamples, numDestChannels, startOffsetInDestBuffer, startSampleInFile + offset, fromSource);
+    return fromSource == 0
+        || source->readSamples (destSamples, numDestChannels, startOffsetInDestBuffer, startSampleInFile + offset, fromSource);
 }
 
 } // namespace vrender

@@ -43,8 +43,8 @@ class TrimmedReader : public juce::AudioFormatReader
 public:
     TrimmedReader (std::unique_ptr<juce::AudioFormatReader> source, juce::int64 offset, juce::int64 length);
 
-    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer,
-                      juce::int64 startSampleInFile, int numSamples) override;
+    bool readSamples (int* const* destSamples, int numDestChannels, int startOffsetInDestBuffer, juce::int64 startSampleInFile,
+                      int numSamples) override;
 
 private:
     std::unique_ptr<juce::AudioFormatReader> source;

@@ -96,7 +96,8 @@ namespace
 
     Status parseTimedSetting (const juce::String& text, TimedSetting& timed)
     {
-        const auto example = juce::String (": expected TIME:ID=VALUE, e.g. --at 2.5:fetInput=+12dB (seconds) or --at 120000smp:mix=50% (samples)");
+        const auto example =
+            juce::String (": expected TIME:ID=VALUE, e.g. --at 2.5:fetInput=+12dB (seconds) or --at 120000smp:mix=50% (samples)");
         const int colon = text.indexOfChar (':');
         if (colon <= 0)
             return Status::usage ("--at " + text + example);
@@ -177,7 +178,8 @@ namespace
 
         for (const char* batchOnly : { "--format", "--jobs" })
             if (given.has (batchOnly))
-                return Status::usage (juce::String (batchOnly) + " applies to batches (-o FOLDER); for one file, OUT's extension picks the type");
+                return Status::usage (juce::String (batchOnly)
+                                      + " applies to batches (-o FOLDER); for one file, OUT's extension picks the type");
         if (options.plots)
             return Status::usage ("--plots applies to batches (-o FOLDER); for one file, use --plot FILE.png");
 
@@ -190,8 +192,9 @@ namespace
                                   + "' (use .wav, .aif, .aiff, .flac or .ogg; to render into a folder, use -o FOLDER)");
 
         if (bitsFor (type, options.sampleFormat) == 0)
-            return Status::usage (type == FileType::ogg ? juce::String ("--bits: Ogg Vorbis takes no bit depth; use --quality 0..10")
-                                                        : "--bits 32f: " + fileTypeName (type) + " files store 16 or 24 bits; use .wav for 32-bit float");
+            return Status::usage (type == FileType::ogg
+                                      ? juce::String ("--bits: Ogg Vorbis takes no bit depth; use --quality 0..10")
+                                      : "--bits 32f: " + fileTypeName (type) + " files store 16 or 24 bits; use .wav for 32-bit float");
 
         if (options.plot != juce::File() && ! options.plot.hasFileExtension ("png"))
             return Status::usage ("--plot " + options.plot.getFileName() + ": the plot is a PNG image; give it a .png name");
@@ -202,7 +205,8 @@ namespace
     Status checkBatch (Options& options, const juce::StringArray& positional, const Given& given)
     {
         if (positional.isEmpty())
-            return Status::usage ("-o " + options.outputDir.getFileName() + ": no input files or folders given (vantrel-render IN... -o FOLDER)");
+            return Status::usage ("-o " + options.outputDir.getFileName()
+                                  + ": no input files or folders given (vantrel-render IN... -o FOLDER)");
 
         for (const auto& name : positional)
         {
@@ -216,8 +220,9 @@ namespace
             return Status::usage ("--plot draws one file; in a batch, --plots writes a plot beside each result");
 
         if (options.format != FileType::unknown && bitsFor (options.format, options.sampleFormat) == 0)
-            return Status::usage (options.format == FileType::ogg ? juce::String ("--bits: Ogg Vorbis takes no bit depth; use --quality 0..10")
-                                                                  : "--bits 32f: " + fileTypeName (options.format) + " files store 16 or 24 bits");
+            return Status::usage (options.format == FileType::ogg
+                                      ? juce::String ("--bits: Ogg Vorbis takes no bit depth; use --quality 0..10")
+                                      : "--bits 32f: " + fileTypeName (options.format) + " files store 16 or 24 bits");
 
         return Status::success();
     }
@@ -284,9 +289,9 @@ namespace
         const char* shortName; // the short spelling, or nullptr
         const char* argument;  // what --help calls the value; nullptr for a switch
         Section section;
-        const char* help;      // the --help lines, '\n' between them; nullptr when a heading or the usage lines tell of it
-        bool repeatable;       // may be given more than once
-        bool fitsAListing;     // may go with --list-presets or --list-params
+        const char* help;  // the --help lines, '\n' between them; nullptr when a heading or the usage lines tell of it
+        bool repeatable;   // may be given more than once
+        bool fitsAListing; // may go with --list-presets or --list-params
         Status (*apply) (ParseState&, const Argument&); // nullptr for --help, which is looked for before the walk
     };
 
@@ -453,12 +458,13 @@ namespace
     const SectionText kSections[] = {
         { Section::settings, "Settings (applied in this order: --state, --preset, then each --set as given):\n" },
         { Section::rendering, "Rendering:\n" },
-        { Section::batches, "Batches (-o FOLDER, also --output-dir):\n"
-                            "  Each input file's result goes to FOLDER under its own name; a folder's audio files\n"
-                            "  (searched through its subfolders) go to FOLDER under their names within it.\n"
-                            "  A file that cannot be rendered is reported and skipped; the others are rendered.\n"
-                            "  When FOLDER lies inside an input folder, the files already in FOLDER are earlier\n"
-                            "  results: they are skipped, and the summary says how many.\n" },
+        { Section::batches,
+          "Batches (-o FOLDER, also --output-dir):\n"
+          "  Each input file's result goes to FOLDER under its own name; a folder's audio files\n"
+          "  (searched through its subfolders) go to FOLDER under their names within it.\n"
+          "  A file that cannot be rendered is reported and skipped; the others are rendered.\n"
+          "  When FOLDER lies inside an input folder, the files already in FOLDER are earlier\n"
+          "  results: they are skipped, and the summary says how many.\n" },
         { Section::pictures, "Pictures of the compressor at the settings given (PNG):\n" },
         { Section::general, "" },
     };
@@ -467,8 +473,9 @@ namespace
     juce::String helpLines (const OptionRow& row)
     {
         constexpr int helpColumn = 23;
-        const auto withArgument = [&row] (const char* name)
-        { return juce::String (name) + (row.argument != nullptr ? juce::String (" ") + row.argument : juce::String()); };
+        const auto withArgument = [&row] (const char* name) {
+            return juce::String (name) + (row.argument != nullptr ? juce::String (" ") + row.argument : juce::String());
+        };
 
         auto names = "  " + withArgument (row.name);
         if (row.shortName != nullptr)
@@ -491,8 +498,7 @@ ParseResult parseArguments (const juce::StringArray& arguments)
     juce::StringArray positional;
     ParseState state { options, {}, Command::render, {} };
 
-    auto fail = [&result] (Status status)
-    {
+    auto fail = [&result] (Status status) {
         result.status = std::move (status);
         return result;
     };

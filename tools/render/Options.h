@@ -63,9 +63,9 @@ struct CurveCompare
     };
 
     Kind kind = Kind::none;
-    juce::String id;        // the parameter, for Kind::parameter
+    juce::String id;          // the parameter, for Kind::parameter
     juce::StringArray values; // empty: every choice, or every preset
-    juce::String argument;  // as typed, for messages
+    juce::String argument;    // as typed, for messages
 };
 
 struct Options

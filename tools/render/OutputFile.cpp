@@ -39,7 +39,8 @@ namespace
     // so the mode bits are what say that the owner meant the file to stay as it is.
     bool isReadOnly (const juce::File& file)
     {
-        struct stat info {};
+        struct stat info
+        {};
         const auto path = file.getFullPathName().toRawUTF8();
         if (::stat (path, &info) != 0)
             return false;
@@ -83,8 +84,7 @@ PendingFile::PendingFile (const juce::File& target)
       destinationFile (followLinks (target)),
       temporaryFile (destinationFile.getParentDirectory().getNonexistentChildFile (
           "." + destinationFile.getFileNameWithoutExtension() + ".partial-" + temporarySuffix(), destinationFile.getFileExtension(), false))
-{
-}
+{}
 
 PendingFile::~PendingFile()
 {
@@ -131,7 +131,8 @@ Status PendingFile::commit()
 
     // The replacement keeps what the owner chose for the old file: its mode, and its
     // owner and group where this user may set them (silently kept otherwise).
-    struct stat existing {};
+    struct stat existing
+    {};
     if (::stat (destination.toRawUTF8(), &existing) == 0)
     {
         if (::chmod (temporary.toRawUTF8(), existing.st_mode & 07777) != 0)

@@ -102,8 +102,7 @@ namespace
 
     TextReading outOfRange (juce::RangedAudioParameter& parameter)
     {
-        return refuse ("out of range; " + parameter.getParameterID() + " goes from " + describeRange (parameter)
-                       .replace (" .. ", " to "));
+        return refuse ("out of range; " + parameter.getParameterID() + " goes from " + describeRange (parameter).replace (" .. ", " to "));
     }
 
     int editDistance (const juce::String& a, const juce::String& b)
@@ -119,8 +118,8 @@ namespace
             for (int j = 1; j <= m; ++j)
             {
                 const int substitution = previous[static_cast<size_t> (j - 1)] + (a[i - 1] == b[j - 1] ? 0 : 1);
-                current[static_cast<size_t> (j)] = std::min ({ previous[static_cast<size_t> (j)] + 1,
-                                                               current[static_cast<size_t> (j - 1)] + 1, substitution });
+                current[static_cast<size_t> (j)] =
+                    std::min ({ previous[static_cast<size_t> (j)] + 1, current[static_cast<size_t> (j - 1)] + 1, substitution });
             }
             std::swap (previous, current);
         }
@@ -153,7 +152,7 @@ TextReading readParameterText (juce::RangedAudioParameter& parameter, const juce
             juce::String warning;
             if (value > 0.0 && value < 1.0)
                 warning = "read as " + formatNumber (value) + " %; " + parameter.getParameterID()
-                          + " is given in percent, as the plug-in shows it (forty percent is " + parameter.getParameterID() + "=40)";
+                    + " is given in percent, as the plug-in shows it (forty percent is " + parameter.getParameterID() + "=40)";
             return accept (parameter.getValueForText (trimmed), warning);
         }
 
@@ -218,12 +217,14 @@ juce::String describeForms (juce::RangedAudioParameter& parameter)
         case Kind::number:
         {
             const auto& range = parameter.getNormalisableRange();
-            return formatNumber (range.start) + ", " + formatNumber ((range.start + range.end) * 0.5 + 0.5) + ", " + formatNumber (range.end);
+            return formatNumber (range.start) + ", " + formatNumber ((range.start + range.end) * 0.5 + 0.5) + ", "
+                + formatNumber (range.end);
         }
         case Kind::choice:
         {
             const auto choices = choicesOf (parameter);
-            return choices.joinIntoString (", ") + (choices[0].containsOnly ("0123456789") ? " (also " + choices[0] + ":1)" : juce::String());
+            return choices.joinIntoString (", ")
+                + (choices[0].containsOnly ("0123456789") ? " (also " + choices[0] + ":1)" : juce::String());
         }
         case Kind::onOff: return "on, off (also yes/no, true/false, 1/0)";
     }

@@ -27,7 +27,10 @@ namespace
         return in.read (id, 4) == 4;
     }
 
-    bool is (const char (&id)[5], const char* name) { return std::memcmp (id, name, 4) == 0; }
+    bool is (const char (&id)[5], const char* name)
+    {
+        return std::memcmp (id, name, 4) == 0;
+    }
 
     // What follows the announced audio: another chunk (metadata such as LIST or id3,
     // which many writers put last), or bytes that belong to no chunk.
@@ -58,8 +61,15 @@ namespace
             case 0x0050: return "MPEG audio";
             case 0x0055: return "MP3 audio";
             case 0x00FF: return "AAC audio";
-            case 0x0160: case 0x0161: case 0x0162: return "Windows Media audio";
-            case 0x674f: case 0x6750: case 0x6751: case 0x676f: case 0x6770: case 0x6771: return "Ogg Vorbis audio";
+            case 0x0160:
+            case 0x0161:
+            case 0x0162: return "Windows Media audio";
+            case 0x674f:
+            case 0x6750:
+            case 0x6751:
+            case 0x676f:
+            case 0x6770:
+            case 0x6771: return "Ogg Vorbis audio";
             case 0xF1AC: return "FLAC audio";
             default: break;
         }
@@ -154,7 +164,7 @@ namespace
     {
         if (is (type, "NONE") || is (type, "twos") || is (type, "sowt"))
             return (bits == 8 || bits == 16 || bits == 24 || bits == 32) ? juce::String()
-                                                                          : "PCM audio with " + juce::String (bits) + " bits per sample";
+                                                                         : "PCM audio with " + juce::String (bits) + " bits per sample";
         if (is (type, "fl32") || is (type, "FL32"))
         {
             isFloat = true;
@@ -277,7 +287,7 @@ PcmHeader readAiffHeader (juce::InputStream& in)
     // The frame count is COMM's, bounded by what the SSND chunk says it holds.
     if (h.bytesPerFrame > 0)
         h.dataBytes = std::min<juce::uint64> (frames, soundBytes / static_cast<juce::uint64> (h.bytesPerFrame))
-                      * static_cast<juce::uint64> (h.bytesPerFrame);
+            * static_cast<juce::uint64> (h.bytesPerFrame);
 
     return h;
 }

@@ -13,18 +13,18 @@ namespace vrender
 
 struct PcmHeader
 {
-    bool hasFormat = false;        // a "fmt " or "COMM" chunk was read
-    bool hasData = false;          // a "data" or "SSND" chunk was found
+    bool hasFormat = false; // a "fmt " or "COMM" chunk was read
+    bool hasData = false;   // a "data" or "SSND" chunk was found
     int channels = 0;
     double sampleRate = 0.0;
-    int bitsPerSample = 0;         // per sample as stored (container size)
+    int bitsPerSample = 0; // per sample as stored (container size)
     int bytesPerFrame = 0;
     bool isFloat = false;
     /** Why the sample format cannot be read, empty when it can ("IMA ADPCM audio", "'ulaw' compression"). */
     juce::String unsupported;
-    juce::int64 dataOffset = 0;    // first byte of the audio
-    juce::uint64 dataBytes = 0;    // as the header announces it
-    juce::int64 streamLength = 0;  // the bytes that are really there
+    juce::int64 dataOffset = 0;   // first byte of the audio
+    juce::uint64 dataBytes = 0;   // as the header announces it
+    juce::int64 streamLength = 0; // the bytes that are really there
     /** The size field holds the placeholder a writer leaves when it streams the file and
         never comes back to fill it in (0xFFFFFFFF): the header gives no length at all. */
     bool lengthUnknown = false;

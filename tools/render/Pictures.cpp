@@ -33,9 +33,8 @@ namespace
                 else if (dynamic_cast<juce::AudioParameterBool*> (parameter) != nullptr)
                     values = { "off", "on" };
                 else
-                    return Status::usage (prefix + "give the values to compare, e.g. " + compare.id + "=" + describeForms (*parameter)
-                                                                                                                 .upToFirstOccurrenceOf (" (", false, false)
-                                                                                                                 .removeCharacters (" "));
+                    return Status::usage (prefix + "give the values to compare, e.g. " + compare.id + "="
+                                          + describeForms (*parameter).upToFirstOccurrenceOf (" (", false, false).removeCharacters (" "));
             }
 
             const bool isRatio = compare.id == "ratio";
@@ -45,7 +44,8 @@ namespace
                 if (! reading.ok)
                     return Status::usage (prefix + reading.error);
 
-                CurveVariant variant { isRatio && text.containsOnly ("0123456789") ? text + ":1" : (isRatio ? text : compare.id + "=" + text),
+                CurveVariant variant { isRatio && text.containsOnly ("0123456789") ? text + ":1"
+                                                                                   : (isRatio ? text : compare.id + "=" + text),
                                        base };
                 variant.settings.values.emplace_back (index, reading.normalised);
                 variants.push_back (std::move (variant));
@@ -173,8 +173,9 @@ Status drawPictures (const Options& options, const Settings& settings)
         steps.highDb = options.stepHighDb;
         const auto response = measureStep (settings, steps);
         const auto subtitle = "A 1 kHz sine stepping from " + zep::formatGeneral (steps.lowDb) + " to " + zep::formatGeneral (steps.highDb)
-                              + " dBFS and back; the meter's gain reduction after every sample; 48 kHz, stereo";
-        if (auto status = writePicture (drawStepChart (response, settingsTitle (settings), subtitle), options.step, "--step"); ! status.ok())
+            + " dBFS and back; the meter's gain reduction after every sample; 48 kHz, stereo";
+        if (auto status = writePicture (drawStepChart (response, settingsTitle (settings), subtitle), options.step, "--step");
+            ! status.ok())
             return status;
     }
 

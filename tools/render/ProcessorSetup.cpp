@@ -37,8 +37,8 @@ namespace
 
     // Finds the parameter and reads the value with its own text conversion. `prefix` names
     // the option in messages ("--set mix=50%: ").
-    Status resolveValue (zep::Processor& processor, const ParameterSetting& setting, const juce::String& prefix,
-                         Settings& settings, int& index, float& value)
+    Status resolveValue (zep::Processor& processor, const ParameterSetting& setting, const juce::String& prefix, Settings& settings,
+                         int& index, float& value)
     {
         const auto& all = processor.getParameters();
 
@@ -61,7 +61,8 @@ namespace
 
         const auto similar = similarParameterIds (all, setting.id);
         if (! similar.isEmpty())
-            return Status::usage (prefix + "unknown parameter '" + setting.id + "'; did you mean '" + similar.joinIntoString ("' or '") + "'?");
+            return Status::usage (prefix + "unknown parameter '" + setting.id + "'; did you mean '" + similar.joinIntoString ("' or '")
+                                  + "'?");
 
         juce::StringArray ids;
         for (auto* parameter : all)
@@ -181,8 +182,8 @@ juce::String describeParameters (zep::Processor& processor)
             if (spec.id == parameter->getParameterID())
                 tooltip = spec.tooltip;
 
-        rows.push_back ({ parameter->getParameterID(), parameter->getName (64), describeRange (*parameter),
-                          describeDefault (*parameter), describeForms (*parameter), tooltip });
+        rows.push_back ({ parameter->getParameterID(), parameter->getName (64), describeRange (*parameter), describeDefault (*parameter),
+                          describeForms (*parameter), tooltip });
     }
 
     int widths[4] = {};
@@ -198,7 +199,7 @@ juce::String describeParameters (zep::Processor& processor)
     for (const auto& row : rows)
     {
         const auto line = row.id.paddedRight (' ', widths[0] + 2) + row.name.paddedRight (' ', widths[1] + 2)
-                          + row.range.paddedRight (' ', widths[2] + 2) + row.fallback.paddedRight (' ', widths[3] + 2) + row.forms;
+            + row.range.paddedRight (' ', widths[2] + 2) + row.fallback.paddedRight (' ', widths[3] + 2) + row.forms;
         text << line.trimEnd() << "\n";
         if (row.tooltip.isNotEmpty())
             text << juce::String().paddedRight (' ', widths[0] + 2) << row.tooltip << "\n";

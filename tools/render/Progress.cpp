@@ -65,7 +65,7 @@ juce::String ProgressDisplay::formatTimeLeft (double seconds)
     const auto whole = static_cast<long long> (std::ceil (seconds));
     if (whole >= 3600)
         return juce::String (whole / 3600) + ":" + juce::String ((whole / 60) % 60).paddedLeft ('0', 2) + ":"
-               + juce::String (whole % 60).paddedLeft ('0', 2);
+            + juce::String (whole % 60).paddedLeft ('0', 2);
     return juce::String (whole / 60) + ":" + juce::String (whole % 60).paddedLeft ('0', 2);
 }
 
@@ -77,8 +77,7 @@ ProgressDisplay::ProgressDisplay (std::FILE* bars, std::FILE* messages, bool sho
       totalWork (work),
       slots (static_cast<size_t> (std::max (1, slotCount))),
       startTime (now())
-{
-}
+{}
 
 ProgressDisplay::~ProgressDisplay()
 {
@@ -147,8 +146,8 @@ void ProgressDisplay::finish()
     if (showBars && files > 1)
     {
         const auto elapsed = static_cast<long long> (std::ceil (now() - startTime));
-        auto line = "  all " + juce::String (files) + " files " + bar (1.0, juce::jlimit (10, 40, terminalWidth (barStream) / 4)) + " 100%  in "
-                    + formatTimeLeft (static_cast<double> (elapsed)) + "  " + juce::String (filesDone - filesFailed) + " rendered";
+        auto line = "  all " + juce::String (files) + " files " + bar (1.0, juce::jlimit (10, 40, terminalWidth (barStream) / 4))
+            + " 100%  in " + formatTimeLeft (static_cast<double> (elapsed)) + "  " + juce::String (filesDone - filesFailed) + " rendered";
         if (filesFailed > 0)
             line << ", " << filesFailed << " failed";
         std::fprintf (barStream, "%s\n", line.toRawUTF8());
@@ -197,7 +196,7 @@ juce::StringArray ProgressDisplay::barLines (int width) const
     {
         const double fraction = totalWork > 0.0 ? (finishedWork + activeWork) / totalWork : static_cast<double> (filesDone) / files;
         auto rest = " " + bar (fraction, barWidth) + " " + percent (fraction) + "  " + formatTimeLeft (timeLeft (fraction, t - startTime))
-                    + " left  " + juce::String (filesDone) + " done";
+            + " left  " + juce::String (filesDone) + " done";
         if (filesFailed > 0)
             rest << ", " << filesFailed << " failed";
 

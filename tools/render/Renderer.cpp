@@ -125,8 +125,8 @@ namespace
             status = Status::io ("input '" + file.getFullPathName() + "' has " + juce::String (channels)
                                  + " channels; only mono and stereo files can be rendered");
         else if (! (sampleRate >= 1000.0 && sampleRate <= 1.0e6))
-            status = Status::io ("input '" + file.getFullPathName() + "' has an unusable sample rate ("
-                                 + zep::formatGeneral (sampleRate) + " Hz)");
+            status = Status::io ("input '" + file.getFullPathName() + "' has an unusable sample rate (" + zep::formatGeneral (sampleRate)
+                                 + " Hz)");
         else
             return input;
 
@@ -320,8 +320,7 @@ namespace
 RenderResult renderJob (const RenderJob& job, const Settings& settings, const ProgressCallback& progress)
 {
     RenderResult result;
-    auto fail = [&result] (Status status)
-    {
+    auto fail = [&result] (Status status) {
         result.status = std::move (status);
         return std::move (result);
     };

@@ -91,8 +91,8 @@ namespace
 
             if (reading.namesNonFinite)
             {
-                warnings.add (quoted + ": the value " + value.trim() + " of '" + id + "' is not a finite number and is read as the default, "
-                              + describeDefault (*parameter));
+                warnings.add (quoted + ": the value " + value.trim() + " of '" + id
+                              + "' is not a finite number and is read as the default, " + describeDefault (*parameter));
                 continue;
             }
 
@@ -103,8 +103,8 @@ namespace
             {
                 const auto limited = juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), number);
                 warnings.add (quoted + ": the value " + value.trim() + " of '" + id + "' is out of range and is read as "
-                              + describeValue (*parameter, parameter->convertTo0to1 (static_cast<float> (limited)))
-                              + ": a state stores " + describeStoredForm (*parameter));
+                              + describeValue (*parameter, parameter->convertTo0to1 (static_cast<float> (limited))) + ": a state stores "
+                              + describeStoredForm (*parameter));
             }
         }
 
@@ -115,8 +115,8 @@ namespace
     }
 } // namespace
 
-Status readStateFile (const juce::File& file, const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                      juce::MemoryBlock& state, juce::StringArray& warnings)
+Status readStateFile (const juce::File& file, const juce::Array<juce::AudioProcessorParameter*>& parameters, juce::MemoryBlock& state,
+                      juce::StringArray& warnings)
 {
     const auto quoted = "--state '" + file.getFullPathName() + "'";
 
@@ -155,11 +155,11 @@ Status readStateFile (const juce::File& file, const juce::Array<juce::AudioProce
 
     if (xml == nullptr)
         return Status::io (isBlob (data) ? quoted + " is a Vantrel state file whose contents are damaged"
-                                                     : quoted + " is not a well-formed XML state document");
+                                         : quoted + " is not a well-formed XML state document");
 
     if (! xml->hasTagName (zep::kStateRootTag) && ! xml->hasTagName (zep::kParametersTag))
-        return Status::io (quoted + " holds a <" + xml->getTagName() + "> document, not a Vantrel state (its root is <"
-                           + zep::kStateRootTag + ">, or <" + zep::kParametersTag + "> for the parameters alone)");
+        return Status::io (quoted + " holds a <" + xml->getTagName() + "> document, not a Vantrel state (its root is <" + zep::kStateRootTag
+                           + ">, or <" + zep::kParametersTag + "> for the parameters alone)");
 
     bool removedUnknown = false;
     if (auto status = checkParameters (*xml, parameters, quoted, warnings, removedUnknown); ! status.ok())

@@ -20,8 +20,8 @@ namespace vrender
     decimal point, NaN and infinity as the default, any number limited to the range);
     what would be read differently from what it says is named in `warnings`, and a
     value that is not a number is refused. */
-Status readStateFile (const juce::File& file, const juce::Array<juce::AudioProcessorParameter*>& parameters,
-                      juce::MemoryBlock& state, juce::StringArray& warnings);
+Status readStateFile (const juce::File& file, const juce::Array<juce::AudioProcessorParameter*>& parameters, juce::MemoryBlock& state,
+                      juce::StringArray& warnings);
 
 /** Whether a state written to this name is the XML document (a .xml name) rather than the host's blob. */
 bool isXmlStateName (const juce::File& file);

@@ -15,8 +15,8 @@ namespace
     // The reduction between two times, reduced to at most `columns` points of each
     // column's largest value (the meter's view; a 1 kHz ripple would blur the line).
     // x is the time since `from`, times `xScale`.
-    void columnsOf (const StepResponse& r, double from, double to, int columns, double xScale,
-                    std::vector<double>& xs, std::vector<double>& ys)
+    void columnsOf (const StepResponse& r, double from, double to, int columns, double xScale, std::vector<double>& xs,
+                    std::vector<double>& ys)
     {
         xs.clear();
         ys.clear();
@@ -39,7 +39,8 @@ namespace
 
     juce::String milliseconds (double seconds)
     {
-        return seconds < 0.0 ? juce::String ("-") : (seconds < 0.01 ? zep::formatFixed (seconds * 1000.0, 2) : zep::formatFixed (seconds * 1000.0, 1)) + " ms";
+        return seconds < 0.0 ? juce::String ("-")
+                             : (seconds < 0.01 ? zep::formatFixed (seconds * 1000.0, 2) : zep::formatFixed (seconds * 1000.0, 1)) + " ms";
     }
 
     juce::String secondsText (double seconds)
@@ -102,8 +103,9 @@ juce::Image drawStepChart (const StepResponse& r, const juce::String& title, con
                 juce::Rectangle<float> (timeline.area.getRight() - 330.0f, timeline.area.getBottom() - 20.0f, 322.0f, 18.0f),
                 juce::Justification::centredRight);
 
-    drawPanelTitle (g, timeline, "Gain reduction: a " + zep::formatFixed (r.steps.shortBurstSeconds, 1) + " s burst, then a "
-                                     + zep::formatFixed (r.steps.longBurstSeconds, 1) + " s burst");
+    drawPanelTitle (g, timeline,
+                    "Gain reduction: a " + zep::formatFixed (r.steps.shortBurstSeconds, 1) + " s burst, then a "
+                        + zep::formatFixed (r.steps.longBurstSeconds, 1) + " s burst");
     std::vector<double> xs, ys;
     columnsOf (r, 0.0, r.totalSeconds(), static_cast<int> (timeline.area.getWidth()), 1.0, xs, ys);
     drawSeries (g, timeline, xs, ys, seriesColour (0), 1.8f);
@@ -146,9 +148,10 @@ juce::Image drawStepChart (const StepResponse& r, const juce::String& title, con
     // The release slows with the attack time the detector has built up, not with the
     // time spent compressing: say how much there was, so a lengthened release (or its
     // absence) can be read from the picture.
-    drawNote (g, releaseFrame, { "release time x (1 + A/2), A = attack time built up (0 to 2 s)",
-                                 "A at the drop: " + zep::formatFixed (r.attackTimeAtEnd (false), 3) + " s after the short burst, "
-                                     + zep::formatFixed (r.attackTimeAtEnd (true), 3) + " s after the long one" },
+    drawNote (g, releaseFrame,
+              { "release time x (1 + A/2), A = attack time built up (0 to 2 s)",
+                "A at the drop: " + zep::formatFixed (r.attackTimeAtEnd (false), 3) + " s after the short burst, "
+                    + zep::formatFixed (r.attackTimeAtEnd (true), 3) + " s after the long one" },
               true);
 
     if (r.bypassed)

@@ -26,7 +26,7 @@ juce::String formatLength (juce::int64 samples, double sampleRate)
     if (minutes < 60)
         return juce::String (minutes) + ":" + zep::formatFixed (rest, 3).paddedLeft ('0', 6);
     return juce::String (minutes / 60) + ":" + juce::String (minutes % 60).paddedLeft ('0', 2) + ":"
-           + zep::formatFixed (rest, 1).paddedLeft ('0', 4);
+        + zep::formatFixed (rest, 1).paddedLeft ('0', 4);
 }
 
 namespace
@@ -50,7 +50,7 @@ juce::String clippingNote (const RenderReport& report)
     if (! report.analysis || ! (report.analysis->outputPeak() > 1.0f) || ! clipsAboveFullScale (report.outputType, report.bits))
         return {};
     return "the output peaks above 0 dBFS (at " + formatDecibels (report.analysis->outputPeak()) + " dBFS) and was clipped in the "
-           + outputDescription (report) + " file; use a 32-bit float WAV or lower fetOutput";
+        + outputDescription (report) + " file; use a 32-bit float WAV or lower fetOutput";
 }
 
 juce::String formatSummary (const Options& options, const RenderReport& report)
@@ -61,9 +61,10 @@ juce::String formatSummary (const Options& options, const RenderReport& report)
     text << row ("input", options.input.getFullPathName() + "  (" + report.inputFormat + ")");
     text << row ("output", options.output.getFullPathName() + "  (" + outputDescription (report) + ")");
     text << row ("settings", report.settingsDescription + (report.bypassed ? "  (bypassed)" : ""));
-    text << row ("duration", formatLength (report.numSamples, report.sampleRate) + "  (" + juce::String (report.numSamples)
-                                 + " samples, " + zep::formatGeneral (report.sampleRate) + " Hz, "
-                                 + (report.numChannels == 1 ? "mono" : "stereo") + ", block " + juce::String (options.blockSize) + ")");
+    text << row ("duration",
+                 formatLength (report.numSamples, report.sampleRate) + "  (" + juce::String (report.numSamples) + " samples, "
+                     + zep::formatGeneral (report.sampleRate) + " Hz, " + (report.numChannels == 1 ? "mono" : "stereo") + ", block "
+                     + juce::String (options.blockSize) + ")");
 
     if (report.analysis)
     {
@@ -147,7 +148,8 @@ juce::String formatBatchSummary (const Options& options, const Settings& setting
     text << "\n(levels in dBFS, gain reduction (GR) in dB)\n";
 
     if (clipped > 0)
-        text << "clipped: " << clipped << " result(s) peak above 0 dBFS and were clipped; use --format wav (32-bit float) or lower fetOutput\n";
+        text << "clipped: " << clipped
+             << " result(s) peak above 0 dBFS and were clipped; use --format wav (32-bit float) or lower fetOutput\n";
 
     if (! plan.skipped.isEmpty())
         text << "skipped: " << plan.skipped.size() << " file(s) inside the output folder, which lies in an input folder ("

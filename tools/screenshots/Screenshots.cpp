@@ -48,8 +48,8 @@ juce::MouseEvent mouseAt (juce::Component& target, float y)
 {
     const juce::Point<float> position (static_cast<float> (target.getWidth()) / 2.0f, y);
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &target, &target, now, position, now, 1, false);
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &target,
+                             &target, now, position, now, 1, false);
 }
 
 void click (zep::Editor& editor, const juce::String& id, int n = 0)
@@ -157,13 +157,11 @@ int main (int argc, char** argv)
 
             if (! image.isValid() || ! writePng (image, file))
             {
-                std::cerr << "vantrel-screenshots: cannot render \"" << state.name << "\" into "
-                          << file.getFullPathName() << "\n";
+                std::cerr << "vantrel-screenshots: cannot render \"" << state.name << "\" into " << file.getFullPathName() << "\n";
                 return 1;
             }
 
-            std::cout << file.getFullPathName() << " (" << state.name << ", " << image.getWidth() << " x "
-                      << image.getHeight() << ")\n";
+            std::cout << file.getFullPathName() << " (" << state.name << ", " << image.getWidth() << " x " << image.getHeight() << ")\n";
         }
     }
 

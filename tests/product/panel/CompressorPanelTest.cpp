@@ -50,9 +50,8 @@ TEST (CompressorPanel, HandlesCarryTheirParameterIdentity)
 TEST (CompressorPanel, HandlesSitOnTheArtworkAtEverySize)
 {
     const juce::Rectangle<int> atDesignSize[] = {
-        { 58, 62, 120, 120 }, { 542, 62, 120, 120 }, { 258, 262, 60, 60 }, { 338, 262, 60, 60 }, { 634, 260, 64, 64 },
-        { 425, 277, 32, 25 }, { 462, 277, 32, 25 }, { 499, 277, 32, 25 }, { 536, 277, 32, 25 }, { 573, 277, 32, 25 },
-        { 400, 178, 26, 26 },
+        { 58, 62, 120, 120 }, { 542, 62, 120, 120 }, { 258, 262, 60, 60 }, { 338, 262, 60, 60 }, { 634, 260, 64, 64 }, { 425, 277, 32, 25 },
+        { 462, 277, 32, 25 }, { 499, 277, 32, 25 },  { 536, 277, 32, 25 }, { 573, 277, 32, 25 }, { 400, 178, 26, 26 },
     };
 
     PanelFixture f (720, 366);
@@ -124,7 +123,11 @@ TEST (CompressorPanel, VerticalDragsMoveTheValue)
 
 TEST (CompressorPanel, DoubleClickReturnsAKnobToItsDefaultInOneGesture)
 {
-    struct Case { const char* id; float moved, expected; };
+    struct Case
+    {
+        const char* id;
+        float moved, expected;
+    };
     const Case cases[] = { { "fetOutput", -7.0f, 5.0f }, { "mix", 0.35f, 1.0f }, { "fetInput", 12.0f, 0.0f }, { "release", 2.0f, 5.0f } };
 
     for (const auto& c : cases)
@@ -333,9 +336,9 @@ namespace
 struct BareProcessor : juce::AudioProcessor
 {
     explicit BareProcessor (const std::vector<zep::ParamSpec>& specs)
-        : juce::AudioProcessor (BusesProperties()), state (*this, nullptr, "PARAMETERS", layout (specs))
-    {
-    }
+        : juce::AudioProcessor (BusesProperties()),
+          state (*this, nullptr, "PARAMETERS", layout (specs))
+    {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout layout (const std::vector<zep::ParamSpec>& specs)
     {

@@ -11,13 +11,23 @@
 
 TEST (PanelLaws, BrightnessIsLowDownNominalInTheMiddleAndFullAtTheTop)
 {
-    struct Case { float v, nominal, expected; };
+    struct Case
+    {
+        float v, nominal, expected;
+    };
     const Case cases[] = {
-        { 0.0f, 0.4f, 0.18f },  { 0.4f, 0.4f, 0.55f },  { 1.0f, 0.4f, 1.0f },
-        { 0.7f, 0.4f, 0.775f }, { 0.2f, 0.4f, 0.365f }, // half way up to the nominal setting
-        { 0.3333f, 0.3333f, 0.55f }, { 0.6667f, 0.6667f, 0.55f }, { 1.0f, 0.6667f, 1.0f },
+        { 0.0f, 0.4f, 0.18f },
+        { 0.4f, 0.4f, 0.55f },
+        { 1.0f, 0.4f, 1.0f },
+        { 0.7f, 0.4f, 0.775f },
+        { 0.2f, 0.4f, 0.365f }, // half way up to the nominal setting
+        { 0.3333f, 0.3333f, 0.55f },
+        { 0.6667f, 0.6667f, 0.55f },
+        { 1.0f, 0.6667f, 1.0f },
         // MIX: nominal at the top, so it rises linearly to 0.55 only.
-        { 0.0f, 1.0f, 0.18f }, { 1.0f, 1.0f, 0.55f }, { 0.5f, 1.0f, 0.365f },
+        { 0.0f, 1.0f, 0.18f },
+        { 1.0f, 1.0f, 0.55f },
+        { 0.5f, 1.0f, 0.365f },
     };
     for (const auto& c : cases)
         EXPECT_NEAR (vt::knobBrightness (c.v, c.nominal), c.expected, 1e-6f) << "v " << c.v << " nominal " << c.nominal;
@@ -33,14 +43,18 @@ TEST (PanelLaws, PointerTurns270DegreesAboutTwelveOClock)
 
 TEST (PanelLaws, NeedleFollowsTheLogScaleAndStops)
 {
-    struct Case { float db, degrees; };
+    struct Case
+    {
+        float db, degrees;
+    };
     const Case cases[] = {
-        { 0.0f, 135.0f }, { 20.0f, -135.0f },
+        { 0.0f, 135.0f },
+        { 20.0f, -135.0f },
         { 4.0f, 135.0f - 270.0f * std::log10 (5.0f) / std::log10 (21.0f) }, // marks inside the scale
         { 10.0f, 135.0f - 270.0f * std::log10 (11.0f) / std::log10 (21.0f) },
-        { 40.0f, -143.1f },  // end stop at c = 1.03 (about 22 dB)
+        { 40.0f, -143.1f }, // end stop at c = 1.03 (about 22 dB)
         { 1000.0f, -143.1f },
-        { -0.5f, 140.4f },   // the low stop, reached only by negative values
+        { -0.5f, 140.4f }, // the low stop, reached only by negative values
     };
     for (const auto& c : cases)
         EXPECT_NEAR (vt::needleAngleDegrees (c.db), c.degrees, 1e-3f) << c.db << " dB";
@@ -51,7 +65,15 @@ TEST (PanelLaws, NeedleFollowsTheLogScaleAndStops)
 
 TEST (PanelLaws, ReadoutTexts)
 {
-    struct Case { int knob; float value; bool bypassed; float meterDb; const char* text; const char* caption; };
+    struct Case
+    {
+        int knob;
+        float value;
+        bool bypassed;
+        float meterDb;
+        const char* text;
+        const char* caption;
+    };
     const Case cases[] = {
         // No knob dragged: gain reduction.
         { -1, 0, false, 3.24f, "-3.2", "GR dB" },

@@ -62,7 +62,7 @@ double meanDifference (const juce::Image& a, const juce::Image& b, juce::Rectang
         {
             const auto p = da.getPixelColour (x, y), q = db.getPixelColour (x, y);
             sum += std::abs (p.getRed() - q.getRed()) + std::abs (p.getGreen() - q.getGreen()) + std::abs (p.getBlue() - q.getBlue())
-                   + std::abs (p.getAlpha() - q.getAlpha());
+                + std::abs (p.getAlpha() - q.getAlpha());
         }
     return sum / (4.0 * area.getWidth() * area.getHeight());
 }
@@ -84,7 +84,10 @@ int countPixelsOffBy (const juce::Image& a, const juce::Image& b, int tolerance)
     return count;
 }
 
-juce::Rectangle<int> buttonFace (int j) { return { 425 + 37 * j + 4, 277 + 4, 24, 17 }; }
+juce::Rectangle<int> buttonFace (int j)
+{
+    return { 425 + 37 * j + 4, 277 + 4, 24, 17 };
+}
 } // namespace
 
 TEST (PanelPainter, AllPressesEveryRatioButtonAndOtherwiseOneIsLit)
@@ -157,7 +160,12 @@ TEST (PanelPainter, ARepaintAfterChangesDrawsWhatAFreshPainterDraws)
     // One painter carried through value, scale and size changes keeps caches (the
     // static layer, each knob's turned light, the image set); every picture must
     // equal a fresh painter's picture of the same frame.
-    struct Step { const char* what; float input, mix, pixelScale; int width, height; };
+    struct Step
+    {
+        const char* what;
+        float input, mix, pixelScale;
+        int width, height;
+    };
     const Step steps[] = {
         { "at rest", 0.4f, 1.0f, 1.0f, 720, 366 },
         { "INPUT turned", 0.9f, 1.0f, 1.0f, 720, 366 },
@@ -213,7 +221,7 @@ TEST (PanelPainter, PanelAtRestMatchesTheReferenceRender)
         actual.deleteFile();
         juce::FileOutputStream out (actual);
         juce::PNGImageFormat().writeImageToStream (render, out);
-        ADD_FAILURE() << "mean difference " << difference << " per channel, " << wrongPixels << " pixels off by more than 16; this render is "
-                      << actual.getFullPathName();
+        ADD_FAILURE() << "mean difference " << difference << " per channel, " << wrongPixels
+                      << " pixels off by more than 16; this render is " << actual.getFullPathName();
     }
 }

@@ -47,10 +47,7 @@ struct PanelFixture
         return nullptr;
     }
 
-    juce::Image render (float pixelScale)
-    {
-        return panel->createComponentSnapshot (panel->getLocalBounds(), true, pixelScale);
-    }
+    juce::Image render (float pixelScale) { return panel->createComponentSnapshot (panel->getLocalBounds(), true, pixelScale); }
 
     zep::Processor processor;
     std::unique_ptr<zep::Panel> panel;
@@ -82,7 +79,11 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
     explicit GestureCounter (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
     ~GestureCounter() override { parameter.removeListener (this); }
 
-    void parameterValueChanged (int, float) override { ++changes; changesInsideGesture += open ? 1 : 0; }
+    void parameterValueChanged (int, float) override
+    {
+        ++changes;
+        changesInsideGesture += open ? 1 : 0;
+    }
     void parameterGestureChanged (int, bool starting) override
     {
         if (starting)

@@ -7,7 +7,10 @@
 
 namespace
 {
-juce::Image argb (int w, int h) { return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType()); }
+juce::Image argb (int w, int h)
+{
+    return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+}
 
 // A premultiplied layer with opaque, translucent and fully transparent pixels.
 juce::Image syntheticLayer (int w, int h, juce::Random& random)
@@ -50,8 +53,7 @@ juce::PixelARGB pixel (const juce::Image& image, int x, int y)
 juce::PixelARGB expectedBlend (juce::PixelARGB d, juce::PixelARGB s, int gain)
 {
     const int a = d.getAlpha();
-    auto channel = [&] (int dc, int sc)
-    {
+    auto channel = [&] (int dc, int sc) {
         const int t = (sc * gain) >> 8;
         return static_cast<juce::uint8> (std::min (a, dc + ((a - dc) * t) / 255));
     };
@@ -72,7 +74,11 @@ TEST (ScreenBlend, MatchesThePerPixelFormulaInsideTheSquareAndTouchesNothingElse
 {
     juce::Random random (42);
 
-    struct Case { int layerW, layerH, ix, iy, n, gain; juce::Rectangle<int> area; };
+    struct Case
+    {
+        int layerW, layerH, ix, iy, n, gain;
+        juce::Rectangle<int> area;
+    };
     const Case cases[] = {
         { 13, 9, 2, 1, 7, 141, { 0, 0, 7, 7 } },     // odd widths: four at a time plus a tail of three
         { 16, 16, 0, 0, 16, 256, { 0, 0, 16, 16 } }, // whole rows of fours at full gain
@@ -121,7 +127,8 @@ TEST (ScreenBlend, FullLightOnOpaqueBlackGivesTheLightAndWhiteStaysWhite)
         juce::Image::BitmapData s (spill, juce::Image::BitmapData::writeOnly);
         for (int x = 0; x < 6; ++x)
         {
-            reinterpret_cast<juce::PixelARGB*> (d.getPixelPointer (x, 0))->setARGB (255, x == 5 ? 255 : 0, x == 5 ? 255 : 0, x == 5 ? 255 : 0);
+            reinterpret_cast<juce::PixelARGB*> (d.getPixelPointer (x, 0))
+                ->setARGB (255, x == 5 ? 255 : 0, x == 5 ? 255 : 0, x == 5 ? 255 : 0);
             reinterpret_cast<juce::PixelARGB*> (s.getPixelPointer (x, 0))->setARGB (0, 240, 140, 70);
         }
     }
