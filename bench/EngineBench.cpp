@@ -18,6 +18,7 @@
 //                                                      add 1 after it for one-sample calls)
 
 #include "product/engine/FetCompressor.h"
+#include "support/ProgrammeSignal.h"
 
 #include <benchmark/benchmark.h>
 
@@ -82,20 +83,8 @@ vt::FetCompressor makeEngine (Voicing voicing)
 // 10 dB of average reduction.
 std::vector<float> makeSignal (int channel)
 {
-    std::vector<float> out (kSignalFrames);
-    uint32_t seed = 1234567u + 7919u * (uint32_t) channel;
-    const double peak = std::pow (10.0, -13.0 / 20.0);
-    for (int i = 0; i < kSignalFrames; ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        const double t = i / kFs;
-        const double noise = ((double) (seed >> 8) / 16777216.0) * 2.0 - 1.0;
-        const double swell = 0.75 + 0.25 * std::sin (6.283185307179586 * 2.0 * t + channel);
-        const double s = 0.5 * std::sin (6.283185307179586 * (55.0 + 7.0 * channel) * t)
-            + 0.35 * std::sin (6.283185307179586 * (880.0 + 40.0 * channel) * t) + 0.15 * noise;
-        out[(size_t) i] = (float) (peak * swell * s);
-    }
-    return out;
+    const testing_support::ProgrammeRecipe recipe { 1234567u, 7919u, 0.75, 0.25, 2.0, 55.0, 7.0, 880.0, 40.0, 0.0 };
+    return testing_support::programmeSignal (recipe, kSignalFrames, channel, kFs, std::pow (10.0, -13.0 / 20.0));
 }
 
 struct Runner

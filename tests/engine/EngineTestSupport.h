@@ -7,6 +7,7 @@
 
 #include "product/engine/FetCompressor.h"
 #include "support/Bits.h"
+#include "support/ProgrammeSignal.h"
 
 #include <gtest/gtest.h>
 
@@ -152,23 +153,12 @@ inline ::testing::AssertionResult sameState (const vt::FetCompressor& a, const v
     return ::testing::AssertionFailure() << "fields differ:" << diff;
 }
 
-// A deterministic programme-like signal: a low tone, a mid tone and noise
-// under a slow amplitude swell, different in each channel.
+// The engine tests' programme-like signal: a 70 Hz tone (81 Hz in the right channel),
+// 1130 Hz and noise under a 1.3 Hz swell.
 inline std::vector<float> testSignal (int numSamples, int channel, double fs, float peak)
 {
-    std::vector<float> out ((size_t) numSamples);
-    uint32_t seed = 12345u + 977u * (uint32_t) channel;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        const double t = i / fs;
-        const double noise = ((double) (seed >> 8) / 16777216.0) * 2.0 - 1.0;
-        const double swell = 0.55 + 0.45 * std::sin (6.283185307179586 * 1.3 * t + channel);
-        const double s = 0.5 * std::sin (6.283185307179586 * (70.0 + 11.0 * channel) * t)
-            + 0.35 * std::sin (6.283185307179586 * 1130.0 * t + 0.7 * channel) + 0.15 * noise;
-        out[(size_t) i] = (float) (peak * swell * s);
-    }
-    return out;
+    const testing_support::ProgrammeRecipe recipe { 12345u, 977u, 0.55, 0.45, 1.3, 70.0, 11.0, 1130.0, 0.0, 0.7 };
+    return testing_support::programmeSignal (recipe, numSamples, channel, fs, peak);
 }
 
 } // namespace enginetest
