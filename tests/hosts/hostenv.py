@@ -57,7 +57,7 @@ PACKAGES = {
 # one folder per major version (ardour7, ardour8, ...).
 ARDOUR_LIB_PATTERNS = ["/usr/lib/ardour[0-9]*", "/usr/lib64/ardour[0-9]*", "/usr/lib/*-linux-gnu*/ardour[0-9]*",
                        "/usr/local/lib/ardour[0-9]*", "/usr/local/lib64/ardour[0-9]*"]
-# Folders where systems install the LV2 specification's own bundles (core.lv2, ...).
+# Folders where systems install LV2's own core bundles (core.lv2, ...).
 LV2_SYSTEM_PATTERNS = ["/usr/lib/lv2", "/usr/lib64/lv2", "/usr/lib/*-linux-gnu*/lv2", "/usr/local/lib/lv2",
                        "/usr/local/lib64/lv2"]
 
@@ -98,13 +98,13 @@ def find_ardour(need_lua=False):
 
 
 def lv2_system_dir():
-    """The folder holding the LV2 specification's bundles (core.lv2), for tools that name
+    """The folder holding LV2's own core bundles (core.lv2), for tools that name
     LV2's classes; fails, naming where it looked, when there is none."""
     for pattern in LV2_SYSTEM_PATTERNS:
         for folder in sorted(glob.glob(pattern)):
             if os.path.isfile(os.path.join(folder, "core.lv2", "manifest.ttl")):
                 return folder
-    raise RuntimeError("the LV2 specification's bundles (core.lv2) are not in any of %s; install Debian "
+    raise RuntimeError("LV2's own core bundles (core.lv2) are not in any of %s; install Debian "
                        "package lv2-dev (scripts/setup.sh does)" % ", ".join(LV2_SYSTEM_PATTERNS))
 
 

@@ -314,14 +314,14 @@ class Lv2MetadataTest(WorkspaceTest):
         super().setUpClass()
         hostenv.require("lv2ls", "lv2info", "lv2_validate", "sord_validate", "sordi")
         cls.prefix = cls.ws.install()
-        # lv2info names classes from the LV2 core specification's bundle.
-        cls.env_with_spec = dict(cls.ws.env, LV2_PATH=cls.ws.env["LV2_PATH"] + ":" + hostenv.lv2_system_dir())
+        # lv2info names classes from LV2's own core bundle.
+        cls.env_with_lv2_core = dict(cls.ws.env, LV2_PATH=cls.ws.env["LV2_PATH"] + ":" + hostenv.lv2_system_dir())
 
     def test_lv2ls_lists_exactly_the_plugin(self):
         self.assertEqual(run(["lv2ls"], env=self.ws.env).split(), [LV2_URI])
 
     def test_lv2info_shows_identity_ports_and_presets(self):
-        info = run(["lv2info", LV2_URI], env=self.env_with_spec)
+        info = run(["lv2info", LV2_URI], env=self.env_with_lv2_core)
         fields = dict(re.findall(r"^\t(Name|Class|Author|Author Email|Author Homepage):\s+(.*)$", info, re.M))
         self.assertEqual(fields, {"Name": "Vantrel", "Class": "Compressor Plugin", "Author": "Orlind LLC",
                                   "Author Email": "mailto:support@orlind.example",
