@@ -371,7 +371,9 @@ TEST (EditorPaint, FillsHeaderRuleWellAndFooterWithTheThemeColours)
     {
         SCOPED_TRACE (scale);
         const auto image = paintToImage (*editor, scale);
-        const auto at = [&] (int x, int y) { return image.getPixelAt (juce::roundToInt (x * scale), juce::roundToInt (y * scale)); };
+        const auto at = [&] (int x, int y) {
+            return image.getPixelAt (juce::roundToInt (static_cast<float> (x) * scale), juce::roundToInt (static_cast<float> (y) * scale));
+        };
 
         EXPECT_EQ (at (3, 3), t.headerFill);
         EXPECT_EQ (at (600, 42), t.headerFill);

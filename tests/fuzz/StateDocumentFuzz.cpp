@@ -28,9 +28,9 @@ const char* const kFloatIds[] = { "fetInput", "fetOutput", "attack", "release", 
 juce::String textFrom (const std::string& bytes)
 {
     juce::String text;
-    for (unsigned char c : bytes)
-        if (c != 0)
-            text += static_cast<juce::juce_wchar> (c);
+    for (const char byte : bytes)
+        if (byte != 0)
+            text += static_cast<juce::juce_wchar> (static_cast<unsigned char> (byte));
     return text;
 }
 
@@ -78,6 +78,8 @@ std::optional<double> plainDecimal (const juce::String& text)
     return std::strtod (s.c_str(), nullptr);
 }
 } // namespace
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size); // libFuzzer's entry point
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {

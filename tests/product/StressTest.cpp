@@ -65,7 +65,7 @@ struct StressHost
             switch (kind)
             {
                 case 0: v = 100.0f * noise (random); break; // +40 dBFS
-                case 1: v = static_cast<float> (std::sin (sampleClock * 0.01)); break;
+                case 1: v = static_cast<float> (std::sin (static_cast<double> (sampleClock) * 0.01)); break;
                 case 2: v = 0.0f; break;
                 case 3: v = sampleClock % 977 == 0 ? 1.0f : 0.0f; break;
                 default: v = 1.0e-30f * noise (random); break; // tiny, still normal

@@ -118,7 +118,7 @@ TEST (AudioFrame, BypassCrossfadeTakes30MillisecondsEachWay)
     run (*processor, on);
 
     for (int s = 0; s < ramp - 1; ++s)
-        ASSERT_NEAR (on.getSample (0, s), static_cast<float> (s + 1) / ramp, 5.0e-5f) << s;
+        ASSERT_NEAR (on.getSample (0, s), static_cast<float> (s + 1) / static_cast<float> (ramp), 5.0e-5f) << s;
     EXPECT_LT (on.getSample (0, ramp - 2), 1.0f);
     for (int s = ramp - 1; s < 2048; ++s)
         ASSERT_EQ (on.getSample (0, s), 1.0f) << s;
@@ -128,7 +128,7 @@ TEST (AudioFrame, BypassCrossfadeTakes30MillisecondsEachWay)
     run (*processor, off);
 
     for (int s = 0; s < ramp - 1; ++s)
-        ASSERT_NEAR (off.getSample (0, s), 1.0f - static_cast<float> (s + 1) / ramp, 5.0e-5f) << s;
+        ASSERT_NEAR (off.getSample (0, s), 1.0f - static_cast<float> (s + 1) / static_cast<float> (ramp), 5.0e-5f) << s;
     for (int s = ramp - 1; s < 2048; ++s)
         ASSERT_EQ (off.getSample (0, s), 0.0f) << s;
 }
@@ -158,7 +158,7 @@ TEST (AudioFrame, InLv2TheHostsEnabledPortIsTheBypass)
     processor->processBlockBypassed (on, midi);
     EXPECT_EQ (processor->liveBypass().load(), 1.0f);
     for (int s = 0; s < ramp - 1; ++s)
-        ASSERT_NEAR (on.getSample (0, s), static_cast<float> (s + 1) / ramp, 5.0e-5f) << s;
+        ASSERT_NEAR (on.getSample (0, s), static_cast<float> (s + 1) / static_cast<float> (ramp), 5.0e-5f) << s;
     for (int s = ramp - 1; s < 2048; ++s)
         ASSERT_EQ (on.getSample (0, s), 1.0f) << s;
 
@@ -166,7 +166,7 @@ TEST (AudioFrame, InLv2TheHostsEnabledPortIsTheBypass)
     processor->processBlock (off, midi);
     EXPECT_EQ (processor->liveBypass().load(), 0.0f);
     for (int s = 0; s < ramp - 1; ++s)
-        ASSERT_NEAR (off.getSample (0, s), 1.0f - static_cast<float> (s + 1) / ramp, 5.0e-5f) << s;
+        ASSERT_NEAR (off.getSample (0, s), 1.0f - static_cast<float> (s + 1) / static_cast<float> (ramp), 5.0e-5f) << s;
 
     // Every other format keeps the parameter as the host's bypass.
     auto elsewhere = makeProcessor (silentProduct());
@@ -193,7 +193,7 @@ TEST (AudioFrame, InputTrimGlidesOver20MillisecondsFromTheNextBlock)
 
     for (int s = 0; s < ramp - 1; ++s)
     {
-        const float expected = 1.0f + (target - 1.0f) * static_cast<float> (s + 1) / ramp;
+        const float expected = 1.0f + (target - 1.0f) * static_cast<float> (s + 1) / static_cast<float> (ramp);
         ASSERT_NEAR (second.getSample (0, s), expected, 5.0e-5f) << s;
         ASSERT_EQ (second.getSample (1, s), second.getSample (0, s)) << "one step per sample, shared by all channels";
     }

@@ -73,7 +73,8 @@ TEST (StateBlob, HasMagicLengthFieldTrailingZeroAndOneLineXml)
 
     ASSERT_GT (blob.getSize(), 9u);
     EXPECT_EQ (std::string (reinterpret_cast<const char*> (bytes), 4), "VC2!");
-    const juce::uint32 length = bytes[4] | (bytes[5] << 8) | (bytes[6] << 16) | (static_cast<juce::uint32> (bytes[7]) << 24);
+    const auto byte = [&bytes] (int i) { return static_cast<juce::uint32> (bytes[i]); };
+    const juce::uint32 length = byte (4) | (byte (5) << 8) | (byte (6) << 16) | (byte (7) << 24);
     EXPECT_EQ (length, blob.getSize() - 9);
     EXPECT_EQ (bytes[blob.getSize() - 1], 0);
 

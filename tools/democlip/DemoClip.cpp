@@ -43,7 +43,7 @@ void kick (Stereo& mix, double start, double gain)
     const size_t first = sampleAt (start);
     for (size_t n = 0; n < sampleAt (0.5); ++n)
     {
-        const double t = n / kRate;
+        const double t = static_cast<double> (n) / kRate;
         const double frequency = 46.0 + 120.0 * std::exp (-t * 32.0); // the pitch drop gives the thump
         phase += kTwoPi * frequency / kRate;
         const double body = std::sin (phase) * std::exp (-t * 6.5);
@@ -58,7 +58,7 @@ void snare (Stereo& mix, juce::Random& random, double start, double gain)
     const size_t first = sampleAt (start);
     for (size_t n = 0; n < sampleAt (0.35); ++n)
     {
-        const double t = n / kRate;
+        const double t = static_cast<double> (n) / kRate;
         const double tone = 0.45 * std::sin (kTwoPi * 185.0 * t) * std::exp (-t * 22.0);
         // First-difference noise: brighter than white, like the wires.
         const double whiteL = random.nextDouble() * 2.0 - 1.0;
@@ -79,7 +79,7 @@ void hat (Stereo& mix, juce::Random& random, double start, double gain, double d
     const size_t first = sampleAt (start);
     for (size_t n = 0; n < sampleAt (std::min (0.6, 6.0 / decay)); ++n)
     {
-        const double t = n / kRate;
+        const double t = static_cast<double> (n) / kRate;
         const double white = random.nextDouble() * 2.0 - 1.0;
         const double high = white - 2.0 * x1 + x2; // second difference: only the sizzle is left
         x2 = x1;
@@ -98,7 +98,7 @@ void bassNote (Stereo& mix, double start, double length, int midiNote, double ga
 
     for (size_t n = 0; n < count; ++n)
     {
-        const double t = n / kRate;
+        const double t = static_cast<double> (n) / kRate;
         phase += frequency / kRate;
         phase -= std::floor (phase);
         const double saw = 2.0 * phase - 1.0;

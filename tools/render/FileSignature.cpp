@@ -160,17 +160,17 @@ namespace
         tagSize = 10 + body + (footer ? 10 : 0);
         return true;
     }
-} // namespace
 
-juce::MemoryBlock readHead (juce::InputStream& stream)
-{
-    const auto start = stream.getPosition();
-    juce::MemoryBlock head (kHeadSize, true);
-    const int got = stream.read (head.getData(), static_cast<int> (kHeadSize));
-    head.setSize (static_cast<size_t> (std::max (0, got)));
-    stream.setPosition (start);
-    return head;
-}
+    juce::MemoryBlock readHead (juce::InputStream& stream)
+    {
+        const auto start = stream.getPosition();
+        juce::MemoryBlock head (kHeadSize, true);
+        const int got = stream.read (head.getData(), static_cast<int> (kHeadSize));
+        head.setSize (static_cast<size_t> (std::max (0, got)));
+        stream.setPosition (start);
+        return head;
+    }
+} // namespace
 
 Signature identifyContent (juce::InputStream& stream)
 {
