@@ -66,11 +66,11 @@ format-check: setup ## fail, naming the files, where a C++ source is not laid ou
 	@bash scripts/format.sh check
 
 sanitize: setup ## the tests under ASan+UBSan with short fuzz runs, and the thread test under TSan
-	@JOBS=$(JOBS) bash scripts/sanitize.sh address
-	@JOBS=$(JOBS) bash scripts/sanitize.sh thread
+	@JOBS=$(JOBS) WERROR=$(WERROR) bash scripts/sanitize.sh address
+	@JOBS=$(JOBS) WERROR=$(WERROR) bash scripts/sanitize.sh thread
 
 fuzz: setup ## run each fuzz target for FUZZ_SECONDS (default 300), corpus kept in build-asan/
-	@JOBS=$(JOBS) bash scripts/sanitize.sh fuzz
+	@JOBS=$(JOBS) WERROR=$(WERROR) bash scripts/sanitize.sh fuzz
 
 demo: build ## build, install the plug-ins and render a demonstration into demo/
 	@bash scripts/demo.sh $(BUILD_DIR)

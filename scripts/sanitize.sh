@@ -9,7 +9,7 @@
 #                              (default 300) each, keeping what it finds in $ASAN_DIR/fuzz-corpus/<target>/
 #
 # Environment: ASAN_DIR (build-asan), TSAN_DIR (build-tsan), JOBS (nproc), FUZZ_SECONDS,
-# FUZZ_SMOKE_SECONDS.
+# FUZZ_SMOKE_SECONDS, WERROR (1: warnings in the project's code are errors, as in CI).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,12 +30,16 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppres
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 
+# Configures once, and again when WERROR asks for other warning handling than the
+# directory was configured with (WERROR=1: warnings in the project's code are errors).
 configure() { # directory, cmake options...
     local dir=$1
     shift
-    if [[ ! -f $dir/build.ninja ]]; then
+    local werror=OFF
+    [[ ${WERROR:-0} =~ ^(1|ON|on|yes)$ ]] && werror=ON
+    if [[ ! -f $dir/build.ninja ]] || ! grep -q "^VANTREL_WERROR:BOOL=$werror$" "$dir/CMakeCache.txt"; then
         cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_BENCH=OFF "$@" >/dev/null
+            -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVANTREL_BENCH=OFF -DVANTREL_WERROR=$werror "$@" >/dev/null
     fi
 }
 
