@@ -17,26 +17,24 @@ namespace
     {
         client::Product& compressor;
         zep::Processor processor;
-        zep::Product& product;
         bool bypassed;
 
         Bench (const Settings& settings, int blockSize) : Bench (std::make_unique<client::Product>(), settings, blockSize) {}
 
         Bench (std::unique_ptr<client::Product> made, const Settings& settings, int blockSize)
             : compressor (*made),
-              processor (std::move (made)),
-              product (*processor.product)
+              processor (std::move (made))
         {
             applySettings (processor, settings);
             bypassed = isBypassed (processor);
             processor.setNonRealtime (true);
             processor.setRateAndBufferSizeDetails (kMeasureRate, blockSize);
             processor.prepareToPlay (kMeasureRate, blockSize);
-            product.takeMeterPeak();
+            compressor.takeMeterPeak();
         }
 
         // The gain reduction the meter would show for the block just processed.
-        float takeReduction() { return bypassed ? 0.0f : product.takeMeterPeak(); }
+        float takeReduction() { return bypassed ? 0.0f : compressor.takeMeterPeak(); }
     };
 
     // A sine tone whose phase runs on from block to block.
