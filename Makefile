@@ -1,7 +1,7 @@
 # Two set-up commands for a fresh machine (see README.md):
 #   make demo   installs dependencies, builds, installs the plug-ins, renders a demonstration
 #   make test   installs dependencies, builds in Release and runs the whole test suite
-# Further targets: make build, make bench, make format, make artwork, make screenshots, make clean; plain `make` lists them.
+# Further targets: make build, make install, make package, make bench, make format, make artwork, make screenshots, make clean; plain `make` lists them.
 
 BUILD_DIR ?= build
 CONFIG    ?= Release
@@ -16,18 +16,20 @@ export CCACHE_NOHASHDIR ?= true
 CMAKE_FLAGS ?=
 # WERROR=1 makes every warning in the project's own code an error (CI sets it).
 WERROR ?= 0
-# make install PREFIX=DIR installs into DIR/lib/vst3, DIR/lib/lv2 and DIR/bin;
-# without it, into the user's ~/.vst3, ~/.lv2 and ~/.local/bin. Only the command
-# line sets it: a PREFIX in the environment is ignored.
-PREFIX =
+# make install PREFIX=DIR (or PREFIX=DIR make install) installs into DIR/lib/vst3,
+# DIR/lib/lv2, DIR/bin and DIR/share/doc/vantrel; without it, into the user's ~/.vst3,
+# ~/.lv2, ~/.local/bin and ~/.local/share/doc/vantrel.
+PREFIX ?=
 INSTALL_TARGETS = Vantrel_VST3 Vantrel_LV2 Vantrel_Standalone vantrel-render
 TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests tools_tests plugin_tests \
                concurrency_tests realtime_tests \
                $(INSTALL_TARGETS) vantrel-democlip hosts_juce_tests hosts_fixture_writer
 # make test also runs the sanitizer builds (scripts/sanitize.sh); SANITIZE=0 skips them.
 SANITIZE ?= 1
+# make package writes the release tarball and the Debian package here.
+DIST ?= dist
 
-.PHONY: help setup configure build test format format-check sanitize fuzz demo install uninstall bench tanh-check artwork screenshots clean
+.PHONY: help setup configure build test format format-check sanitize fuzz demo install uninstall package bench tanh-check artwork screenshots clean
 
 # Plain `make` lists the targets: every rule with a "## what it does" comment.
 .DEFAULT_GOAL := help
@@ -77,10 +79,14 @@ demo: build ## build, install the plug-ins and render a demonstration into demo/
 
 install: configure ## install the plug-ins, the Standalone app and vantrel-render (PREFIX=DIR: into DIR)
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALL_TARGETS)
-	@bash scripts/install.sh install $(BUILD_DIR) $(PREFIX)
+	@bash scripts/install.sh --build-dir $(BUILD_DIR) $(if $(PREFIX),--prefix "$(PREFIX)")
 
 uninstall: ## remove exactly what make install put there (same PREFIX)
-	@bash scripts/install.sh uninstall $(BUILD_DIR) $(PREFIX)
+	@bash scripts/install.sh --uninstall $(if $(PREFIX),--prefix "$(PREFIX)")
+
+package: configure ## build the release tarball and the Debian package into dist/ (DIST=DIR: into DIR)
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALL_TARGETS)
+	@bash scripts/package.sh $(BUILD_DIR) $(DIST)
 
 bench: configure ## run the benchmarks
 	@bash scripts/bench.sh $(BUILD_DIR)

@@ -56,7 +56,7 @@ echo "$step  (gain reduction for a level step: attack and release)"
 # Install for this user, where hosts look for plug-ins (the same as `make install`).
 echo
 echo "== Installing for $(id -un) (remove with 'make uninstall')"
-bash "$root/scripts/install.sh" install "$build"
+bash "$root/scripts/install.sh" --build-dir "$build"
 
 echo
 echo "== Where everything is"

@@ -36,7 +36,7 @@ class Ardour:
         self.ws = workspace
         self.env = dict(workspace.env)
         self.env.pop("LV2_PATH", None)  # Ardour finds the LV2 in ~/.lv2, as it would for a user
-        run(["bash", hostenv.INSTALL_SCRIPT, "install", hostenv.BUILD_DIR], env=self.env)
+        run(["bash", hostenv.INSTALL_SCRIPT, "--build-dir", hostenv.BUILD_DIR], env=self.env)
         home = self.env["HOME"]
         self.vst3_bundle = os.path.join(home, ".vst3", "Vantrel.vst3")
 

@@ -196,7 +196,7 @@ class Workspace:
         return os.path.join(self.dir, *parts)
 
     def install(self):
-        run(["bash", INSTALL_SCRIPT, "install", BUILD_DIR, self.prefix], env=self.env)
+        run(["bash", INSTALL_SCRIPT, "--build-dir", BUILD_DIR, "--prefix", self.prefix], env=self.env)
         self.env["LV2_PATH"] = os.path.join(self.prefix, "lib", "lv2")
         return self.prefix
 

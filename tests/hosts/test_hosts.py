@@ -230,11 +230,15 @@ class InstallTest(WorkspaceTest):
     ARTEFACTS = os.path.join(hostenv.BUILD_DIR, "plugin", "Vantrel_artefacts", hostenv.CONFIG)
 
     def install(self, mode, prefix=None, env=None):
-        args = ["bash", hostenv.INSTALL_SCRIPT, mode, hostenv.BUILD_DIR] + ([prefix] if prefix else [])
+        args = ["bash", hostenv.INSTALL_SCRIPT] + (["--build-dir", hostenv.BUILD_DIR] if mode == "install" else
+                                                   ["--uninstall"]) + (["--prefix", prefix] if prefix else [])
         return subprocess.run(args, env=env or self.ws.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                               text=True, timeout=120)
 
-    def assert_installed(self, vst3, lv2, bin_dir):
+    def assert_installed(self, vst3, lv2, bin_dir, doc_dir):
+        for name in ("LICENSE", os.path.join("docs", "manual.md")):
+            self.assertTrue(filecmp.cmp(os.path.join(doc_dir, name), os.path.join(hostenv.SOURCE_DIR, name),
+                                        shallow=False), name)
         built_bundle = os.path.join(self.ARTEFACTS, "VST3", "Vantrel.vst3")
         module = os.path.relpath(hostenv.vst3_module(built_bundle), built_bundle)  # Contents/<architecture>-linux/...
         pairs = [
@@ -264,7 +268,7 @@ class InstallTest(WorkspaceTest):
             result = self.install("install", prefix)
             self.assertEqual(result.returncode, 0, result.stdout)
         self.assert_installed(os.path.join(prefix, "lib", "vst3"), os.path.join(prefix, "lib", "lv2"),
-                              os.path.join(prefix, "bin"))
+                              os.path.join(prefix, "bin"), os.path.join(prefix, "share", "doc", "vantrel"))
         self.assertEqual(run(["lv2ls"], env=dict(self.ws.env, LV2_PATH=os.path.join(prefix, "lib", "lv2"))).split(),
                          [LV2_URI])
         self.assertIn("Usage: vantrel-render", run([os.path.join(prefix, "bin", "vantrel-render"), "--help"]))
@@ -276,16 +280,39 @@ class InstallTest(WorkspaceTest):
     def test_user_install_then_uninstall_leaves_home_as_it_was(self):
         home = self.ws.path("user-home")
         os.makedirs(os.path.join(home, ".local", "bin"))
+        # The Standalone app's own settings: uninstalling keeps them and says how to remove them.
+        os.makedirs(os.path.join(home, ".config"))
+        with open(os.path.join(home, ".config", "Vantrel.settings"), "w") as f:
+            f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES/>\n")
         env = dict(self.ws.env, HOME=home)
         before = tree(home)
 
         result = self.install("install", env=env)
         self.assertEqual(result.returncode, 0, result.stdout)
-        self.assert_installed(os.path.join(home, ".vst3"), os.path.join(home, ".lv2"), os.path.join(home, ".local", "bin"))
+        self.assert_installed(os.path.join(home, ".vst3"), os.path.join(home, ".lv2"), os.path.join(home, ".local", "bin"),
+                              os.path.join(home, ".local", "share", "doc", "vantrel"))
 
         result = self.install("uninstall", env=env)
         self.assertEqual(result.returncode, 0, result.stdout)
         self.assertEqual(tree(home), before)
+        self.assertIn("rm '%s'" % os.path.join(home, ".config", "Vantrel.settings"), result.stdout)
+
+    def test_prefix_from_the_environment_installs_like_one_on_the_command_line(self):
+        # make -n prints the commands of make install without running them.
+        def dry_run(args, env_prefix=None):
+            env = dict(self.ws.env)
+            env.pop("PREFIX", None)
+            if env_prefix is not None:
+                env["PREFIX"] = env_prefix
+            return run(["make", "--no-print-directory", "-n", "-C", hostenv.SOURCE_DIR, "BUILD_DIR=" + hostenv.BUILD_DIR]
+                       + args, env=env)
+
+        prefix = self.ws.path("from env")
+        from_command_line = dry_run(["install", "PREFIX=" + prefix])
+        self.assertIn('--prefix "%s"' % prefix, from_command_line)
+        self.assertEqual(dry_run(["install"], env_prefix=prefix), from_command_line)
+        self.assertEqual(dry_run(["uninstall"], env_prefix=prefix), dry_run(["uninstall", "PREFIX=" + prefix]))
+        self.assertNotIn("--prefix", dry_run(["install"]))
 
     def test_uninstall_removes_only_what_install_writes(self):
         prefix = self.ws.path("tampered")
