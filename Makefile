@@ -88,9 +88,9 @@ bench: configure ## run the benchmarks
 tanh-check: configure ## prove the engine's vector tanh equal to the C library's tanhf for all 2^32 inputs (~2 min)
 	@JOBS=$(JOBS) bash scripts/tanh-check.sh $(BUILD_DIR)
 
-screenshots: configure ## render the editor and panel states into docs/ (editor-*.png, panel-*.png)
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vantrel-screenshots
-	@$(BUILD_DIR)/tools/vantrel-screenshots docs
+screenshots: configure ## render the editor and panel states, the labelled editor and the curves into docs/
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vantrel-screenshots vantrel-render
+	@bash scripts/screenshots.sh $(BUILD_DIR)
 
 manual: configure ## write the manual's preset and parameter tables (docs/manual.md) from the product
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vantrel-manual-tables
