@@ -1,7 +1,7 @@
 # Two set-up commands for a fresh machine (see README.md):
 #   make demo   installs dependencies, builds, installs the plug-ins, renders a demonstration
 #   make test   installs dependencies, builds in Release and runs the whole test suite
-# Further targets: make build, make install, make package, make bench, make format, make artwork, make screenshots, make clean; plain `make` lists them.
+# Further targets: make build, make install, make package, make bench, make format, make artwork, make screenshots, make manual, make clean; plain `make` lists them.
 
 BUILD_DIR ?= build
 CONFIG    ?= Release
@@ -23,13 +23,13 @@ PREFIX ?=
 INSTALL_TARGETS = Vantrel_VST3 Vantrel_LV2 Vantrel_Standalone vantrel-render
 TEST_TARGETS = engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests tools_tests plugin_tests \
                concurrency_tests realtime_tests \
-               $(INSTALL_TARGETS) vantrel-democlip hosts_juce_tests hosts_fixture_writer
+               $(INSTALL_TARGETS) vantrel-democlip vantrel-manual-tables hosts_juce_tests hosts_fixture_writer
 # make test also runs the sanitizer builds (scripts/sanitize.sh); SANITIZE=0 skips them.
 SANITIZE ?= 1
 # make package writes the release tarball and the Debian package here.
 DIST ?= dist
 
-.PHONY: help setup configure build test format format-check sanitize fuzz demo install uninstall package bench tanh-check artwork screenshots clean
+.PHONY: help setup configure build test format format-check sanitize fuzz demo install uninstall package bench tanh-check artwork screenshots manual clean
 
 # Plain `make` lists the targets: every rule with a "## what it does" comment.
 .DEFAULT_GOAL := help
@@ -94,9 +94,13 @@ bench: configure ## run the benchmarks
 tanh-check: configure ## prove the engine's vector tanh equal to the C library's tanhf for all 2^32 inputs (~2 min)
 	@JOBS=$(JOBS) bash scripts/tanh-check.sh $(BUILD_DIR)
 
-screenshots: configure ## render the editor and panel states into docs/ (editor-*.png, panel-*.png)
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vantrel-screenshots
-	@$(BUILD_DIR)/tools/vantrel-screenshots docs
+screenshots: configure ## render the editor and panel states, the labelled editor and the curves into docs/
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vantrel-screenshots vantrel-render
+	@bash scripts/screenshots.sh $(BUILD_DIR)
+
+manual: configure ## write the manual's preset and parameter tables (docs/manual.md) from the product
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target vantrel-manual-tables
+	@$(BUILD_DIR)/tools/vantrel-manual-tables update docs/manual.md
 
 artwork: setup ## regenerate the panel images
 	@/usr/bin/python3 assets/generator/generate.py

@@ -633,15 +633,22 @@ class StandaloneTest(JackRecordingTest):
         def window():
             if not app.running():
                 raise AssertionError("the app stopped:\n" + app.output())
-            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vantrel$"], env=self.ws.env,
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Vantrel( |$)"], env=self.ws.env,
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
             return found[0] if found else None
 
         return app, hostenv.wait_until(window, 30, "the Standalone window")
 
     def test_the_app_opens_its_window(self):
-        hostenv.require("xdotool", "xwd", "/usr/bin/convert")
+        hostenv.require("xdotool", "xwd", "/usr/bin/convert", "xprop")
         app, window_id = self.start_app("standalone")
+
+        # Its title names the version (JUCE gives the window a WM_NAME only, no _NET_WM_NAME).
+        shown = run(["xprop", "-id", window_id, "WM_NAME"], env=self.ws.env).strip()
+        title = re.fullmatch(r'WM_NAME\(\w+\) = "(.*)"', shown)
+        self.assertIsNotNone(title, shown)
+        self.assertEqual(title.group(1), "Vantrel " + VERSION)
+
         shot = os.path.join(hostenv.BUILD_DIR, "tests", "hosts", "standalone.png")  # kept for a look
         os.makedirs(os.path.dirname(shot), exist_ok=True)
 

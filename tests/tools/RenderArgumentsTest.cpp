@@ -89,6 +89,19 @@ TEST (RenderArguments, CommandsWithoutFiles)
     // Help wins over anything else on the line, even mistakes.
     EXPECT_EQ (parse ({ "in.wav", "--bogus", "--help" }).options.command, vrender::Command::help);
     EXPECT_EQ (parse ({ "-h" }).options.command, vrender::Command::help);
+    EXPECT_EQ (parse ({ "--version" }).options.command, vrender::Command::version);
+    EXPECT_EQ (parse ({ "--version", "--help" }).options.command, vrender::Command::help);
+    EXPECT_TRUE (vrender::usageText().contains ("vantrel-render --list-presets | --list-params | --help | --version\n"));
+}
+
+TEST (RenderArguments, VersionPrintsTheBuildsVersion)
+{
+    juce::ChildProcess process;
+    ASSERT_TRUE (process.start (juce::StringArray { VANTREL_RENDER_BINARY, "--version" }, juce::ChildProcess::wantStdOut));
+    const auto output = process.readAllProcessOutput();
+    ASSERT_TRUE (process.waitForProcessToFinish (30000));
+    EXPECT_EQ (process.getExitCode(), 0u) << output;
+    EXPECT_EQ (output, juce::String ("vantrel-render ") + VANTREL_PROJECT_VERSION + "\n");
 }
 
 TEST (RenderArguments, RefusesBadCommandLinesNamingTheArgument)
@@ -150,6 +163,8 @@ TEST (RenderArguments, RefusesBadCommandLinesNamingTheArgument)
         { { "--list-presets", "in.wav" }, "--list-presets" },
         { { "--list-params", "--block", "64" }, "--list-params" },
         { { "--list-presets", "--list-params" }, "cannot be combined" },
+        { { "--version", "in.wav" }, "--version" },
+        { { "--version", "--list-presets" }, "cannot be combined" },
     };
 
     for (const auto& c : cases)

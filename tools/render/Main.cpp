@@ -243,6 +243,9 @@ int main (int argc, char* argv[])
     {
         case Command::help: std::fputs (usageText().toRawUTF8(), stdout); return kExitOk;
 
+        // The product's version, which the build sets once for every format and tool.
+        case Command::version: std::printf ("vantrel-render %s\n", zep::productInfo().version.toRawUTF8()); return kExitOk;
+
         case Command::listPresets:
         {
             zep::Processor processor;

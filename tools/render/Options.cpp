@@ -260,7 +260,7 @@ namespace
     {
         Options& options;
         Given given;
-        Command listCommand = Command::render; // --list-presets or --list-params, when given
+        Command listCommand = Command::render; // --list-presets, --list-params or --version, when given
         juce::String listOption;
     };
 
@@ -432,6 +432,8 @@ namespace
           [] (ParseState& s, const Argument& a) { return setList (s, a, Command::listPresets); } },
         { "--list-params", nullptr, nullptr, Section::general, nullptr, false, true,
           [] (ParseState& s, const Argument& a) { return setList (s, a, Command::listParams); } },
+        { "--version", nullptr, nullptr, Section::general, nullptr, false, true,
+          [] (ParseState& s, const Argument& a) { return setList (s, a, Command::version); } },
         { "--help", "-h", nullptr, Section::general, nullptr, false, true, nullptr },
     };
 
@@ -622,7 +624,7 @@ juce::String usageText()
     juce::String text = "Usage: vantrel-render IN OUT [options]           render one file\n"
                         "       vantrel-render IN... -o FOLDER [options]  render files and folders into FOLDER\n"
                         "       vantrel-render --curve FILE.png [--curve-compare WHAT] [--step FILE.png] [settings]\n"
-                        "       vantrel-render --list-presets | --list-params | --help\n"
+                        "       vantrel-render --list-presets | --list-params | --help | --version\n"
                         "\n"
                         "Runs audio through the Vantrel compressor exactly as a host would and writes the\n"
                         "result with the same sample rate and channel count (mono or stereo).\n"

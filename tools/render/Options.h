@@ -21,6 +21,7 @@ enum class Command
     help,
     listPresets,
     listParams,
+    version,
 };
 
 /** One --set as typed: "ID=TEXT". The text is read by the parameter's own text
