@@ -48,13 +48,13 @@ TEST (ManualTables, PresetRowsComeFromTheProductAndKeepTheirHandWrittenLines)
 
     // Every setting as a host shows it, under the parameters' own names.
     EXPECT_TRUE (
-        update.text.contains ("| #   | Category | Name           | INPUT    | OUTPUT  | ATTACK    | RELEASE   | RATIO | MIX   | CLEAN | "
+        update.text.contains ("| #   | Category | Name           | INPUT    | OUTPUT  | ATTACK | RELEASE | RATIO | MIX   | CLEAN | "
                               "What it is for |"));
     EXPECT_EQ (rowWith (update.text, "Glue"),
-               "| 1   | Drums    | Glue           | -1.5 dB  | +7.0 dB | 2.0000000 | 6.0000000 | 4     | 100 % "
-               "| Off   | Holds a drum bus \\| together. |");
-    EXPECT_TRUE (rowWith (update.text, "Smash Parallel").contains ("| ALL   | 40 %  | Off   |  |"));
-    EXPECT_TRUE (rowWith (update.text, "Clean Leveler").contains ("| On    |"));
+               "| 1   | Drums    | Glue           | -1.5 dB  | +7.0 dB | 2      | 6       | 4     | 100 % "
+               "| off   | Holds a drum bus \\| together. |");
+    EXPECT_TRUE (rowWith (update.text, "Smash Parallel").contains ("| ALL   | 40 %  | off   |  |"));
+    EXPECT_TRUE (rowWith (update.text, "Clean Leveler").contains ("| on    |"));
     EXPECT_FALSE (update.text.contains ("Gone"));
 
     // Every preset but Glue lacks its line, and says so by its full name.
@@ -80,9 +80,8 @@ TEST (ManualTables, ParameterRowsFollowTheHostsOrderAndTellTheTrimsApart)
                juce::StringArray (
                    { "fetInput", "fetOutput", "attack", "release", "ratio", "mix", "clean", "inputTrimDb", "outputTrimDb", "bypass" }));
 
-    EXPECT_EQ (rowWith (update.text, "`fetInput`"), "| INPUT     | `fetInput`     | -24.0 dB \xe2\x80\xa6 +36.0 dB   | 0.0 dB    | yes |");
-    EXPECT_EQ (rowWith (update.text, "`inputTrimDb`"),
-               "| INPUT     | `inputTrimDb`  | -24.0 dB \xe2\x80\xa6 +24.0 dB   | 0.0 dB    | no |");
+    EXPECT_EQ (rowWith (update.text, "`fetInput`"), "| INPUT     | `fetInput`     | -24.0 dB \xe2\x80\xa6 +36.0 dB | 0.0 dB  | yes |");
+    EXPECT_EQ (rowWith (update.text, "`inputTrimDb`"), "| INPUT     | `inputTrimDb`  | -24.0 dB \xe2\x80\xa6 +24.0 dB | 0.0 dB  | no |");
     EXPECT_TRUE (rowWith (update.text, "`ratio`").contains ("| 4, 8, 12, 20, ALL "));
     EXPECT_TRUE (rowWith (update.text, "`mix`").contains ("| 0 % \xe2\x80\xa6 100 % "));
     EXPECT_TRUE (rowWith (update.text, "`clean`").endsWith ("| yes |"));
@@ -94,7 +93,7 @@ TEST (ManualTables, DifferencesNameTheirRowsAndShowTheBlockAsItShouldRead)
     const auto written = vmanual::updateTables (block ("parameters", ""), facts()).text;
     ASSERT_TRUE (vmanual::updateTables (written, facts()).differences.isEmpty());
 
-    const auto stale = written.replace ("| 0.0 dB    | no |", "| 0.0 dB    | yes |")
+    const auto stale = written.replace ("| 0.0 dB  | no |", "| 0.0 dB  | yes |")
                            .replace ("| BYPASS    | `bypass`       |", "| BYPASS    | `off`          |");
     const auto update = vmanual::updateTables (stale, facts());
     ASSERT_EQ (update.differences.size(), 1);

@@ -1,6 +1,7 @@
 #include "tools/manual/ManualTables.h"
 
 #include "editor/Editor.h"
+#include "tools/render/ParameterText.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,25 +14,18 @@ namespace vmanual
 {
 namespace
 {
-    // A value as a host shows it: the parameter's own text and its unit label.
+    // A value in the words the plug-in shows and vantrel-render's --set takes:
+    // "+3.0 dB", "40 %", "3", "ALL", "off".
     juce::String shown (juce::RangedAudioParameter& parameter, float normalised)
     {
-        const auto text = parameter.getText (normalised, 32);
-        const auto label = parameter.getLabel();
-        return label.isEmpty() ? text : text + " " + label;
+        return vrender::describeValue (parameter, normalised);
     }
 
     // Every value of a stepped parameter (choices, on/off), or "min … max".
     juce::String rangeOf (juce::RangedAudioParameter& parameter)
     {
-        const int steps = parameter.getNumSteps();
-        if ((parameter.isDiscrete() || parameter.isBoolean()) && steps >= 2 && steps <= 16)
-        {
-            juce::StringArray values;
-            for (int i = 0; i < steps; ++i)
-                values.add (shown (parameter, static_cast<float> (i) / static_cast<float> (steps - 1)));
-            return values.joinIntoString (", ");
-        }
+        if (parameter.isDiscrete() || parameter.isBoolean())
+            return vrender::describeRange (parameter);
         return shown (parameter, 0.0f) + " \xe2\x80\xa6 " + shown (parameter, 1.0f);
     }
 
