@@ -200,7 +200,7 @@ Section: sound
 Priority: optional
 Homepage: $VANTREL_WEBSITE
 Description: compressor plug-in (VST3, LV2) with a Standalone app
- $VANTREL_NAME is a feedback compressor with a fixed threshold, five ratios and
+ $VANTREL_NAME is a feedback compressor with a fixed threshold, four ratios and
  an "ALL" setting, attack and release controls, a parallel MIX, a CLEAN switch
  and a gain-reduction meter, with thirteen presets.
  .
