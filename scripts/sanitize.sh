@@ -18,12 +18,13 @@ ASAN_DIR=${ASAN_DIR:-build-asan}
 TSAN_DIR=${TSAN_DIR:-build-tsan}
 JOBS=${JOBS:-$(nproc)}
 FUZZ_TARGETS=(fuzz_state_blob fuzz_state_document fuzz_audio_file)
-# The test executables of the sanitizer build: the code's own tests. The tests in
-# real hosts, and the one that counts allocations by replacing malloc itself, are
-# left out of it (tests/CMakeLists.txt); a test executable missing here shows up in
-# its ctest run as <name>_NOT_BUILT.
+# The test executables of the sanitizer build: the code's own tests, and the manual's
+# table check (it builds the real editor). The tests in real hosts and of the release
+# packages, and the one that counts allocations by replacing malloc itself, are left out
+# of it (tests/CMakeLists.txt); a test executable missing here shows up in its ctest run
+# as <name>_NOT_BUILT or Not Run.
 SAN_TESTS=(engine_tests shell_tests editor_tests compressor_editor_tests editor_window_tests product_tests
-           plugin_tests tools_tests concurrency_tests)
+           plugin_tests tools_tests concurrency_tests vantrel-manual-tables)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:check_initialization_order=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:suppressions=$PWD/tests/sanitizers/ubsan.supp}
