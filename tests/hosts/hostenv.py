@@ -117,6 +117,17 @@ def vst3_module(bundle):
     return modules[0]
 
 
+def tree(root):
+    """Every path below root with its kind, for before/after comparisons."""
+    entries = set()
+    for folder, dirs, files in os.walk(root):
+        for name in dirs:
+            entries.add((os.path.relpath(os.path.join(folder, name), root), "dir"))
+        for name in files:
+            entries.add((os.path.relpath(os.path.join(folder, name), root), "file"))
+    return entries
+
+
 def unique_name(prefix):
     return "%s-%d-%s" % (prefix, os.getpid(), uuid.uuid4().hex[:6])
 

@@ -96,17 +96,6 @@ def preset_uri(prefix, program_name):
     return uris[0]
 
 
-def tree(root):
-    """Every path below root with its kind, for before/after comparisons."""
-    entries = set()
-    for folder, dirs, files in os.walk(root):
-        for name in dirs:
-            entries.add((os.path.relpath(os.path.join(folder, name), root), "dir"))
-        for name in files:
-            entries.add((os.path.relpath(os.path.join(folder, name), root), "file"))
-    return entries
-
-
 class WorkspaceTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -262,7 +251,7 @@ class InstallTest(WorkspaceTest):
                            ("lib/lv2/Other.lv2/manifest.ttl", "@prefix lv2: <http://lv2plug.in/ns/lv2core#> .\n")):
             with open(os.path.join(prefix, name), "w") as f:
                 f.write(text)
-        before = tree(prefix)
+        before = hostenv.tree(prefix)
 
         for _ in range(2):  # installing twice is the same as once
             result = self.install("install", prefix)
@@ -275,7 +264,7 @@ class InstallTest(WorkspaceTest):
 
         result = self.install("uninstall", prefix)
         self.assertEqual(result.returncode, 0, result.stdout)
-        self.assertEqual(tree(prefix), before)
+        self.assertEqual(hostenv.tree(prefix), before)
 
     def test_user_install_then_uninstall_leaves_home_as_it_was(self):
         home = self.ws.path("user-home")
@@ -285,7 +274,7 @@ class InstallTest(WorkspaceTest):
         with open(os.path.join(home, ".config", "Vantrel.settings"), "w") as f:
             f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES/>\n")
         env = dict(self.ws.env, HOME=home)
-        before = tree(home)
+        before = hostenv.tree(home)
 
         result = self.install("install", env=env)
         self.assertEqual(result.returncode, 0, result.stdout)
@@ -294,7 +283,7 @@ class InstallTest(WorkspaceTest):
 
         result = self.install("uninstall", env=env)
         self.assertEqual(result.returncode, 0, result.stdout)
-        self.assertEqual(tree(home), before)
+        self.assertEqual(hostenv.tree(home), before)
         self.assertIn("rm '%s'" % os.path.join(home, ".config", "Vantrel.settings"), result.stdout)
 
     def test_prefix_from_the_environment_installs_like_one_on_the_command_line(self):

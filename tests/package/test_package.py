@@ -36,17 +36,6 @@ def manual_images():
     return sorted({link for link in links if "://" not in link and not link.startswith("/")})
 
 
-def tree(root):
-    """Every path below root with its kind, for before/after comparisons."""
-    entries = set()
-    for folder, dirs, files in os.walk(root):
-        for name in dirs:
-            entries.add((os.path.relpath(os.path.join(folder, name), root), "dir"))
-        for name in files:
-            entries.add((os.path.relpath(os.path.join(folder, name), root), "file"))
-    return entries
-
-
 def elf_files(root):
     for folder, _, files in os.walk(root):
         for name in files:
@@ -155,7 +144,7 @@ class TarballTest(PackageTest):
         for name, options, home_dir, root, vst3, lv2, bin_dir, doc in cases:
             with self.subTest(name):
                 env = dict(self.ws.env, HOME=home_dir)
-                before = tree(root)
+                before = hostenv.tree(root)
                 run([os.path.join(unpacked, "install.sh")] + options, env=env)
 
                 self.assertTrue(os.path.isfile(hostenv.vst3_module(os.path.join(vst3, "Vantrel.vst3"))))
@@ -167,7 +156,7 @@ class TarballTest(PackageTest):
                 self.assert_documents(doc)
 
                 output = run([os.path.join(unpacked, "install.sh"), "--uninstall"] + options, env=env)
-                self.assertEqual(tree(root), before)
+                self.assertEqual(hostenv.tree(root), before)
                 self.assertIn("rm '%s'" % settings, output)
 
 
