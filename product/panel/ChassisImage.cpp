@@ -35,15 +35,29 @@ juce::StringArray chassisImageFiles()
     return files;
 }
 
+namespace
+{
+    // The embedded PNG bytes of `file`, or nullptr when there is nothing to decode.
+    const void* chassisData (const char* file, bool hiRes, int& size)
+    {
+        const void* data = chassisResource (chassisResourceName (file, hiRes), size);
+        return data != nullptr && size > 4 ? data : nullptr;
+    }
+} // namespace
+
 juce::Image chassisImage (const char* file, bool hiRes)
 {
     int size = 0;
-    const void* data = chassisResource (chassisResourceName (file, hiRes), size);
+    const void* data = chassisData (file, hiRes, size);
+    return data != nullptr ? juce::ImageCache::getFromMemory (data, size) : juce::Image();
+}
 
-    if (data == nullptr || size <= 4)
-        return {};
-
-    return juce::ImageCache::getFromMemory (data, size);
+juce::Image decodeChassisImage (const char* file, bool hiRes)
+{
+    // The decoder the image cache uses, without the cache.
+    int size = 0;
+    const void* data = chassisData (file, hiRes, size);
+    return data != nullptr ? juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size)) : juce::Image();
 }
 
 } // namespace vt

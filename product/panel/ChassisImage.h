@@ -20,4 +20,8 @@ juce::StringArray chassisImageFiles();
     cache; a null image when no such resource exists or it cannot be decoded. */
 juce::Image chassisImage (const char* file, bool hiRes);
 
+/** The same image decoded afresh and owned by the caller alone: nothing keeps
+    it once the caller lets go. Safe to call from several threads at once. */
+juce::Image decodeChassisImage (const char* file, bool hiRes);
+
 } // namespace vt

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 struct ImageSpec
@@ -129,6 +131,30 @@ TEST (ChassisImages, RepeatedRequestsShareThePixelData)
     const auto second = vt::chassisImage ("meter_glass.png", true);
     ASSERT_TRUE (first.isValid());
     EXPECT_EQ (first.getPixelData(), second.getPixelData());
+}
+
+// The panel decodes its own copies (shared through its store, not the toolkit's
+// cache): they must be the very pixels the cached images have.
+TEST (ChassisImages, FreshDecodesHaveTheCachedImagesPixels)
+{
+    for (const auto& file : vt::chassisImageFiles())
+        for (bool hiRes : { false, true })
+        {
+            const auto cached = vt::chassisImage (file.toRawUTF8(), hiRes);
+            const auto fresh = vt::decodeChassisImage (file.toRawUTF8(), hiRes);
+            ASSERT_TRUE (fresh.isValid()) << file;
+            EXPECT_NE (fresh.getPixelData(), cached.getPixelData()) << file << ": not a copy of its own";
+            ASSERT_EQ (fresh.getFormat(), cached.getFormat()) << file;
+            ASSERT_EQ (fresh.getBounds(), cached.getBounds()) << file;
+
+            const juce::Image::BitmapData a (fresh, juce::Image::BitmapData::readOnly);
+            const juce::Image::BitmapData b (cached, juce::Image::BitmapData::readOnly);
+            for (int y = 0; y < a.height; ++y)
+                ASSERT_EQ (std::memcmp (a.getLinePointer (y), b.getLinePointer (y), static_cast<size_t> (a.width * a.pixelStride)), 0)
+                    << file << (hiRes ? " 2x" : " 1x") << ", row " << y;
+        }
+
+    EXPECT_FALSE (vt::decodeChassisImage ("nothing.png", false).isValid());
 }
 
 TEST (DesignSpace, ScalesUniformlyAndCentres)
