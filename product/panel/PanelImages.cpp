@@ -4,8 +4,14 @@
 #include "product/panel/ChassisImage.h"
 #include "product/panel/PanelLaws.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <future>
 #include <set>
+#include <system_error>
+#include <vector>
 
 namespace vt
 {
@@ -75,42 +81,98 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    // One picture to decode and the member(s) of the set it goes into. Each job
+    // writes only its own members, so jobs can run side by side.
+    struct DecodeJob
+    {
+        const char* file;
+        std::function<void (const juce::Image&)> keep;
+        int encodedBytes = 0; // how much there is to decode: the larger, the earlier it starts
+    };
+
+    // Runs every job once, on this thread and one more: the 2x background alone is
+    // over half of the decoding, so two threads nearly halve the first opening.
+    void runOnTwoThreads (std::vector<DecodeJob>& jobs, bool hiRes)
+    {
+        std::sort (jobs.begin(), jobs.end(), [] (const DecodeJob& a, const DecodeJob& b) { return a.encodedBytes > b.encodedBytes; });
+
+        std::atomic<size_t> next { 0 };
+        auto work = [&jobs, &next, hiRes] {
+            for (size_t i = next++; i < jobs.size(); i = next++)
+                jobs[i].keep (decodeChassisImage (jobs[i].file, hiRes));
+        };
+
+        std::future<void> helper;
+        try
+        {
+            helper = std::async (std::launch::async, work);
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to be had: this thread does all of it.
+        }
+
+        work();
+        if (helper.valid())
+            helper.get();
+    }
+} // namespace
+
 PanelImages PanelImages::load (bool hiRes)
 {
-    auto sprite = [hiRes] (const char* file) { return Sprite::trimmed (chassisImage (file, hiRes)); };
-
     PanelImages images;
     images.hiRes = hiRes;
-    images.background = chassisImage ("background.png", hiRes);
+
+    std::vector<DecodeJob> jobs;
+    auto add = [&jobs, hiRes] (const char* file, std::function<void (const juce::Image&)> keep) {
+        int size = 0;
+        chassisResource (chassisResourceName (file, hiRes), size);
+        jobs.push_back ({ file, std::move (keep), size });
+    };
+    auto sprite = [&add] (const char* file, Sprite& into) {
+        add (file, [&into] (const juce::Image& image) { into = Sprite::trimmed (image); });
+    };
+
+    add ("background.png", [&images] (const juce::Image& image) { images.background = image; });
 
     for (int i = 0; i < 5; ++i)
     {
         const auto& spec = chassis::kKnobs[i];
-        const auto spill = chassisImage (spec.spillImage, hiRes);
-        images.knobs[i] = { sprite (spec.baseImage), sprite (spec.pointerImage), sprite (spec.glowImage), sprite (spec.sheenImage), spill,
-                            lightRadius (spill) };
-        images.ratioOff[i] = sprite (chassis::kRatioButtons[i].offImage);
-        images.ratioOn[i] = sprite (chassis::kRatioButtons[i].onImage);
+        auto& knob = images.knobs[i];
+        sprite (spec.baseImage, knob.base);
+        sprite (spec.pointerImage, knob.pointer);
+        sprite (spec.glowImage, knob.glow);
+        sprite (spec.sheenImage, knob.sheen);
+        add (spec.spillImage, [&knob] (const juce::Image& image) {
+            knob.spill = image;
+            knob.spillRadius = lightRadius (image);
+        });
+        sprite (chassis::kRatioButtons[i].offImage, images.ratioOff[i]);
+        sprite (chassis::kRatioButtons[i].onImage, images.ratioOn[i]);
     }
 
-    images.toggleOff = sprite (chassis::kToggles[0].offImage);
-    images.toggleOn = sprite (chassis::kToggles[0].onImage);
-    images.lamp = sprite ("lamp_dirty_on.png");
-    images.needle = sprite ("meter_needle.png");
-    images.glass = sprite ("meter_glass.png");
+    sprite (chassis::kToggles[0].offImage, images.toggleOff);
+    sprite (chassis::kToggles[0].onImage, images.toggleOn);
+    sprite ("lamp_dirty_on.png", images.lamp);
+    sprite ("meter_needle.png", images.needle);
+    sprite ("meter_glass.png", images.glass);
 
-    // Cut the glyph cells once.
-    const auto strip = chassisImage ("readout_glyphs.png", hiRes);
-    const int density = hiRes ? 2 : 1;
-    const int cellW = static_cast<int> (chassis::kGlyphCellWidth) * density;
-    const int cellH = static_cast<int> (chassis::kGlyphCellHeight) * density;
-    if (strip.isValid())
-        for (int i = 0; i < 14; ++i)
-            images.glyphs[i] = Sprite::trimmed (strip.getClippedImage ({ i * cellW, 0, cellW, cellH }), strip);
+    // The glyph strip, cut into its cells once.
+    add ("readout_glyphs.png", [&images, hiRes] (const juce::Image& strip) {
+        const int density = hiRes ? 2 : 1;
+        const int cellW = static_cast<int> (chassis::kGlyphCellWidth) * density;
+        const int cellH = static_cast<int> (chassis::kGlyphCellHeight) * density;
+        if (strip.isValid())
+            for (int i = 0; i < 14; ++i)
+                images.glyphs[i] = Sprite::trimmed (strip.getClippedImage ({ i * cellW, 0, cellW, cellH }), strip);
+    });
 
     for (int c = 0; c < 7; ++c)
-        images.captions[c] = sprite (kReadoutCaptions[c].image);
+        sprite (kReadoutCaptions[c].image, images.captions[c]);
 
+    runOnTwoThreads (jobs, hiRes);
     return images;
 }
 
