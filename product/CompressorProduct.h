@@ -2,10 +2,12 @@
 
 #include "product/ParameterIds.h"
 #include "product/engine/FetCompressor.h"
+#include "product/panel/PanelImageStore.h"
 #include "shell/Product.h"
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 namespace client
 {
@@ -43,6 +45,10 @@ public:
     std::atomic<float> grPeakDb { 0.0f };
 
     static constexpr int kSubBlock = 32;
+
+    /** Keeps the process's decoded panel images while this instance exists, so
+        that opening its editor again, or another instance's, decodes nothing. */
+    std::shared_ptr<vt::PanelImageStore> panelImages = vt::PanelImageStore::acquire();
 
 private:
     void computeSettings (const std::array<float, kNumParams>& values) noexcept;

@@ -90,9 +90,9 @@ void PanelPainter::paint (juce::Graphics& g, int width, int height, const PanelF
     const auto design = DesignTransform::forSize (width, height);
     const bool hiRes = useHiResImages (pixelScale, design.scale);
 
-    // Hold one density at a time; load the other only when the choice flips.
-    if (! images.has_value() || images->hiRes != hiRes)
-        images = PanelImages::load (hiRes);
+    // Hold one density at a time; fetch the other only when the choice flips.
+    if (imageSet == nullptr || imageSet->hiRes != hiRes)
+        imageSet = store->images (hiRes);
 
     const int layerWidth = juce::jmax (1, roundHalfEven (static_cast<float> (width) * pixelScale));
     const int layerHeight = juce::jmax (1, roundHalfEven (static_cast<float> (height) * pixelScale));
@@ -135,7 +135,7 @@ void PanelPainter::renderStaticLayer (float pixelScale, int width, int height, c
     ++renders;
     const auto design = DesignTransform::forSize (width, height);
     const auto designToLayer = design.toAffine().scaled (pixelScale);
-    const float k = images->hiRes ? 0.5f : 1.0f;
+    const float k = imageSet->hiRes ? 0.5f : 1.0f;
 
     float angles[5], brightness[5];
     for (int i = 0; i < 5; ++i)
@@ -144,7 +144,7 @@ void PanelPainter::renderStaticLayer (float pixelScale, int width, int height, c
         brightness[i] = knobBrightness (frame.knobs[i], chassis::kKnobs[i].nominal);
     }
 
-    putBackground (staticLayer, layerIsClear, images->background, placedAt (k, 0.0f, 0.0f).followedBy (designToLayer));
+    putBackground (staticLayer, layerIsClear, imageSet->background, placedAt (k, 0.0f, 0.0f).followedBy (designToLayer));
 
     {
         juce::Graphics g (staticLayer);
@@ -154,7 +154,7 @@ void PanelPainter::renderStaticLayer (float pixelScale, int width, int height, c
         for (int i = 0; i < 5; ++i)
         {
             const auto& spec = chassis::kKnobs[i];
-            const auto& knob = images->knobs[i];
+            const auto& knob = imageSet->knobs[i];
             const float x0 = spec.centreX - spec.size / 2.0f;
             const float y0 = spec.centreY - spec.size / 2.0f;
             const auto turned = turnedAt (k, angles[i], spec.size, x0, y0);
@@ -181,23 +181,23 @@ void PanelPainter::renderStaticLayer (float pixelScale, int width, int height, c
     {
         const auto& rect = chassis::kRatioButtons[j].imageRect;
         const bool on = j == kRatioAll ? ratio == kRatioAll : (ratio == j || ratio == kRatioAll);
-        drawImage (g, on ? images->ratioOn[j] : images->ratioOff[j], placedAt (k, rect.x, rect.y));
+        drawImage (g, on ? imageSet->ratioOn[j] : imageSet->ratioOff[j], placedAt (k, rect.x, rect.y));
     }
 
     const bool clean = frame.clean > 0.5f;
     const auto& toggle = chassis::kToggles[0].imageRect;
-    drawImage (g, clean ? images->toggleOn : images->toggleOff, placedAt (k, toggle.x, toggle.y));
+    drawImage (g, clean ? imageSet->toggleOn : imageSet->toggleOff, placedAt (k, toggle.x, toggle.y));
 
     // The lamp is lit in the colour voicing; otherwise the background's socket shows.
     if (! clean)
-        drawImage (g, images->lamp, placedAt (k, chassis::kLampRect.x, chassis::kLampRect.y));
+        drawImage (g, imageSet->lamp, placedAt (k, chassis::kLampRect.x, chassis::kLampRect.y));
 }
 
 void PanelPainter::drawSpill (int knob, const juce::AffineTransform& designToLayer, float pixelScale, float designScale, float angle,
                               float brightness)
 {
     const auto& spec = chassis::kKnobs[knob];
-    const auto& spill = images->knobs[knob].spill;
+    const auto& spill = imageSet->knobs[knob].spill;
     if (! spill.isValid())
         return;
 
@@ -218,9 +218,9 @@ void PanelPainter::drawSpill (int knob, const juce::AffineTransform& designToLay
         // Outside its light radius the picture is black, which the blend would add
         // as nothing: only the square around the lit disc (two pixels wider, for the
         // filter's reach) is kept.
-        const float k = images->hiRes ? 0.5f : 1.0f;
+        const float k = imageSet->hiRes ? 0.5f : 1.0f;
         const juce::Point<float> centre (cx - static_cast<float> (ix), cy - static_cast<float> (iy));
-        const float radius = (images->knobs[knob].spillRadius + 2.0f) * k * pixelScale * designScale;
+        const float radius = (imageSet->knobs[knob].spillRadius + 2.0f) * k * pixelScale * designScale;
         const auto disc = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
         const auto lit = disc.getSmallestIntegerContainer().getIntersection ({ 0, 0, n, n });
         if (lit.isEmpty())
@@ -261,7 +261,7 @@ void PanelPainter::drawSpill (int knob, const juce::AffineTransform& designToLay
 
 void PanelPainter::drawOverlay (juce::Graphics& g, const PanelFrame& frame)
 {
-    const float k = images->hiRes ? 0.5f : 1.0f;
+    const float k = imageSet->hiRes ? 0.5f : 1.0f;
     const auto readout = readoutFor (frame.activeKnob, frame.activeKnobValue, frame.bypassed, frame.meterDb);
 
     const int length = readout.text.length();
@@ -269,20 +269,20 @@ void PanelPainter::drawOverlay (juce::Graphics& g, const PanelFrame& frame)
     {
         const int glyph = glyphIndex (readout.text[i]);
         if (glyph >= 0) // characters outside the strip keep their place but show nothing
-            drawImage (g, images->glyphs[glyph], placedAt (k, glyphCellX (length, i), chassis::kReadoutGlyphTop));
+            drawImage (g, imageSet->glyphs[glyph], placedAt (k, glyphCellX (length, i), chassis::kReadoutGlyphTop));
     }
 
     const auto& caption = kReadoutCaptions[readout.caption];
-    drawImage (g, images->captions[readout.caption], placedAt (k, caption.x, chassis::kReadoutCaptionTop));
+    drawImage (g, imageSet->captions[readout.caption], placedAt (k, caption.x, chassis::kReadoutCaptionTop));
 
     const auto& meter = chassis::kMeterRect;
-    drawImage (g, images->needle, turnedAt (k, needleAngleDegrees (frame.meterDb), meter.width, meter.x, meter.y));
-    drawImage (g, images->glass, placedAt (k, meter.x, meter.y));
+    drawImage (g, imageSet->needle, turnedAt (k, needleAngleDegrees (frame.meterDb), meter.width, meter.x, meter.y));
+    drawImage (g, imageSet->glass, placedAt (k, meter.x, meter.y));
 }
 
 std::size_t PanelPainter::heldBytes() const
 {
-    std::size_t bytes = images.has_value() ? images->pixelBytes() : 0;
+    std::size_t bytes = imageSet != nullptr ? imageSet->pixelBytes() : 0;
     auto add = [&bytes] (const juce::Image& layer) {
         if (layer.isValid())
             bytes += static_cast<std::size_t> (layer.getWidth()) * static_cast<std::size_t> (layer.getHeight()) * 4u;

@@ -6,12 +6,13 @@
 // scale changes, and on every paint the overlay on top of it (readout, needle,
 // glass).
 
-#include "product/panel/PanelImages.h"
+#include "product/panel/PanelImageStore.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <optional>
 
 namespace vt
@@ -41,6 +42,10 @@ public:
     /** Bytes held in decoded images, the static layer and the spill scratch image. */
     std::size_t heldBytes() const;
 
+    /** The decoded images painted with, shared with every other panel of the
+        process; null before the first paint. */
+    const PanelImages* images() const noexcept { return imageSet.get(); }
+
 private:
     using StaticKey = std::array<float, 10>;
 
@@ -60,7 +65,8 @@ private:
         std::array<float, 5> key {}; // angle, pixel scale, design scale, knob centre on the layer
     };
 
-    std::optional<PanelImages> images;
+    std::shared_ptr<PanelImageStore> store = PanelImageStore::acquire();
+    std::shared_ptr<const PanelImages> imageSet; // the density in use
     juce::Image staticLayer;
     SpillLight spillLights[5];
     std::optional<StaticKey> staticKey;
