@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <set>
@@ -83,12 +84,13 @@ namespace
 
 namespace
 {
-    // One picture to decode and the member(s) of the set it goes into. Each job
+    // One picture to decode and what is made of it for the members it goes into
+    // (INPUT and OUTPUT, ATTACK and RELEASE show the same pictures). Each job
     // writes only its own members, so jobs can run side by side.
     struct DecodeJob
     {
         const char* file;
-        std::function<void (const juce::Image&)> keep;
+        std::vector<std::function<void (const juce::Image&)>> keep;
         int encodedBytes = 0; // how much there is to decode: the larger, the earlier it starts
     };
 
@@ -101,7 +103,11 @@ namespace
         std::atomic<size_t> next { 0 };
         auto work = [&jobs, &next, hiRes] {
             for (size_t i = next++; i < jobs.size(); i = next++)
-                jobs[i].keep (decodeChassisImage (jobs[i].file, hiRes));
+            {
+                const auto image = decodeChassisImage (jobs[i].file, hiRes);
+                for (const auto& keep : jobs[i].keep)
+                    keep (image);
+            }
         };
 
         std::future<void> helper;
@@ -127,9 +133,16 @@ PanelImages PanelImages::load (bool hiRes)
 
     std::vector<DecodeJob> jobs;
     auto add = [&jobs, hiRes] (const char* file, std::function<void (const juce::Image&)> keep) {
+        const auto same =
+            std::find_if (jobs.begin(), jobs.end(), [file] (const DecodeJob& job) { return std::strcmp (job.file, file) == 0; });
+        if (same != jobs.end())
+        {
+            same->keep.push_back (std::move (keep));
+            return;
+        }
         int size = 0;
         chassisResource (chassisResourceName (file, hiRes), size);
-        jobs.push_back ({ file, std::move (keep), size });
+        jobs.push_back ({ file, { std::move (keep) }, size });
     };
     auto sprite = [&add] (const char* file, Sprite& into) {
         add (file, [&into] (const juce::Image& image) { into = Sprite::trimmed (image); });

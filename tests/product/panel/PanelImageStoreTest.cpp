@@ -45,6 +45,11 @@ TEST (PanelImageStore, EveryPanelOfEveryInstanceSharesOneSetPerDensity)
     EXPECT_TRUE (a.images()->hiRes);
     EXPECT_FALSE (lowRes.images()->hiRes);
     EXPECT_EQ (vt::PanelImageStore::decodedSets() - decodedBefore, 2) << "one decoding per density";
+
+    // Within a set, knobs that show the same pictures share them.
+    const auto& knobs = a.images()->knobs;
+    EXPECT_EQ (knobs[0].base.source.getPixelData(), knobs[1].base.source.getPixelData()) << "INPUT and OUTPUT";
+    EXPECT_EQ (knobs[2].spill.getPixelData(), knobs[3].spill.getPixelData()) << "ATTACK and RELEASE";
     EXPECT_EQ (a.heldBytes() - a.images()->pixelBytes(), b.heldBytes() - b.images()->pixelBytes()) << "each panel has its own layers";
 
     // Moving to the other density and back fetches the sets again, decoding nothing.
