@@ -1,9 +1,11 @@
 // The panel's painting costs at 1x (720 x 366 device pixels) and 2x (1440 x 732):
 // a paint that re-renders the static layer (every value change while a knob is
 // dragged), a meter movement (the overlay, clipped to the meter as the panel's
-// timer repaints it), and opening the editor up to its first paint. Each figure is
-// the median of the individual paints (median_ms); the memory the panel holds in
-// decoded images and in its layers is printed with the static-layer figures.
+// timer repaints it), and opening the editor up to its first paint, the first
+// time in a process and again later. Each figure is the median of the individual
+// paints (median_ms); the memory the panel holds in decoded images and in its
+// layers is printed with the static-layer figures, and the heap that one and eight
+// open editors hold at 2x with the editors.
 
 #include "product/panel/PanelImages.h"
 #include "product/panel/PanelProbe.h"
@@ -12,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <chrono>
 #include <memory>
 #include <vector>
@@ -118,30 +121,106 @@ void meterRepaint (benchmark::State& state)
 }
 BENCHMARK (meterRepaint)->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMillisecond);
 
-// From asking the processor for its editor to the end of the first paint, with
-// the images decoded afresh (the image cache emptied before each opening).
-void editorOpen (benchmark::State& state)
+// Opens an editor on `processor` and paints it once at `scale`, as a host's first
+// frame would: from asking the processor for its editor to the end of that paint.
+std::unique_ptr<juce::AudioProcessorEditor> openAndPaint (zep::Processor& processor, float scale)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+    benchmark::DoNotOptimize (image.getPixelData());
+    return editor;
+}
+
+double elapsedMs (Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+}
+
+void medianCounter (benchmark::State& state, std::vector<double>& ms)
+{
+    std::nth_element (ms.begin(), ms.begin() + static_cast<std::ptrdiff_t> (ms.size() / 2), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+}
+
+// The first editor of a process: every opening starts from a process in which no
+// instance and no editor exists, so that nothing decoded earlier is left.
+void editorFirstOpen (benchmark::State& state)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
-    zep::Processor processor;
     const float scale = scaleOf (state);
 
     std::vector<double> ms;
     for (auto _ : state)
     {
         juce::ImageCache::releaseUnusedImages();
+        auto processor = std::make_unique<zep::Processor>();
         const auto start = Clock::now();
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
-        const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
-        benchmark::DoNotOptimize (image.getPixelData());
-        const std::chrono::duration<double> elapsed = Clock::now() - start;
-        state.SetIterationTime (elapsed.count());
-        ms.push_back (elapsed.count() * 1000.0);
+        auto editor = openAndPaint (*processor, scale);
+        ms.push_back (elapsedMs (start));
+        state.SetIterationTime (ms.back() / 1000.0);
+        editor.reset();
+        processor.reset();
     }
-    std::nth_element (ms.begin(), ms.begin() + static_cast<std::ptrdiff_t> (ms.size() / 2), ms.end());
-    state.counters["median_ms"] = ms[ms.size() / 2];
+    medianCounter (state, ms);
 }
-BENCHMARK (editorOpen)->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (editorFirstOpen)->Name ("editorOpen/first")->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+
+// Opening the editor again in the same process, some time after an earlier one
+// was closed: what a user pays each time a plug-in window is opened during a
+// session. (The toolkit's image cache lets go of unused images a few seconds after
+// the last use; emptying it here stands for that wait.)
+void editorSecondOpen (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const float scale = scaleOf (state);
+    zep::Processor processor;
+    openAndPaint (processor, scale).reset();
+
+    std::vector<double> ms;
+    for (auto _ : state)
+    {
+        juce::ImageCache::releaseUnusedImages();
+        const auto start = Clock::now();
+        auto editor = openAndPaint (processor, scale);
+        ms.push_back (elapsedMs (start));
+        state.SetIterationTime (ms.back() / 1000.0);
+    }
+    medianCounter (state, ms);
+}
+BENCHMARK (editorSecondOpen)->Name ("editorOpen/second")->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+
+// Heap bytes in use (glibc): the small blocks and the large mapped ones.
+double heapBytesInUse()
+{
+    const auto info = mallinfo2();
+    return static_cast<double> (info.uordblks + info.hblkhd);
+}
+
+// What the open editors of N instances hold at 2x: the heap grown from the
+// instances alone to the instances with their editors open and painted.
+void editorsHeld (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const auto count = static_cast<size_t> (state.range (0));
+
+    for (auto _ : state)
+    {
+        juce::ImageCache::releaseUnusedImages();
+        std::vector<std::unique_ptr<zep::Processor>> processors;
+        for (size_t i = 0; i < count; ++i)
+            processors.push_back (std::make_unique<zep::Processor>());
+
+        const double before = heapBytesInUse();
+        std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
+        for (auto& processor : processors)
+            editors.push_back (openAndPaint (*processor, 2.0f));
+        const double held = heapBytesInUse() - before;
+
+        state.counters["held_MB"] = held / 1.0e6;
+        state.counters["per_editor_MB"] = held / 1.0e6 / static_cast<double> (count);
+    }
+}
+BENCHMARK (editorsHeld)->Name ("editorsHeld/2x")->Arg (1)->Arg (8)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();
