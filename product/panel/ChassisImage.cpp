@@ -1,5 +1,7 @@
 #include "product/panel/ChassisImage.h"
 
+#include "product/panel/PngDecoder.h"
+
 #include "VantrelPanelImages.h"
 
 namespace vt
@@ -54,10 +56,9 @@ juce::Image chassisImage (const char* file, bool hiRes)
 
 juce::Image decodeChassisImage (const char* file, bool hiRes)
 {
-    // The decoder the image cache uses, without the cache.
     int size = 0;
     const void* data = chassisData (file, hiRes, size);
-    return data != nullptr ? juce::ImageFileFormat::loadFrom (data, static_cast<size_t> (size)) : juce::Image();
+    return data != nullptr ? decodePng (data, static_cast<size_t> (size)) : juce::Image();
 }
 
 } // namespace vt
