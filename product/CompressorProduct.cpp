@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace client
 {
@@ -46,6 +47,25 @@ namespace
             return 1.1f;
         return 1.1f * std::exp (((std::min (7.0f, position) - 1.0f) / 6.0f) * -3.09104252f);
     }
+
+    // The bits of a parameter's live value; a null entry reads 0.
+    uint32_t bitsOfEntry (const std::atomic<float>* entry) noexcept
+    {
+        uint32_t bits = 0;
+        if (entry != nullptr)
+        {
+            const float value = entry->load (std::memory_order_relaxed);
+            std::memcpy (&bits, &value, sizeof value);
+        }
+        return bits;
+    }
+
+    // The first entries' bits, written out one by one rather than in a loop.
+    template <size_t... Index>
+    std::array<uint32_t, sizeof...(Index)> bitsOfEntries (std::atomic<float>* const* entries, std::index_sequence<Index...>) noexcept
+    {
+        return { bitsOfEntry (entries[Index])... };
+    }
 } // namespace
 
 void Product::prepare (double sampleRate, int, int numChannels)
@@ -68,24 +88,31 @@ void Product::reset()
 
 void Product::applySettings (const zep::ParamView& view) noexcept
 {
-    // The values as the product reads them: missing entries read 0, and so does
-    // a NaN or infinity that a host may have sent, which would otherwise pass
-    // every limit below unchanged.
-    const size_t listed = view.values.size();
-    const auto* const entries = view.values.data();
-    std::array<float, kNumParams> values;
-    for (size_t i = 0; i < values.size(); ++i)
-    {
-        const float value = i < listed && entries[i] != nullptr ? entries[i]->load (std::memory_order_relaxed) : 0.0f;
-        values[i] = std::isfinite (value) ? value : 0.0f;
-    }
+    // The values' bits as loaded; missing entries read 0. The settings are a
+    // function of these bits and the sample rate alone, so the same bits give the
+    // same settings: most blocks compare them and skip all the rest.
+    std::array<uint32_t, kNumParams> bits {};
+    if (view.values.size() >= bits.size())
+        bits = bitsOfEntries (view.values.data(), std::make_index_sequence<kNumParams> {});
+    else
+        for (size_t i = 0; i < view.values.size(); ++i)
+            bits[i] = bitsOfEntry (view.values[i]);
 
-    // The settings are a function of these values and the sample rate alone, so
-    // the same bits give the same settings: most blocks skip the library calls.
-    if (settingsRate != engine.sampleRate || std::memcmp (values.data(), settingsValues.data(), sizeof (values)) != 0)
+    if (settingsRate != engine.sampleRate || bits != settingsBits)
     {
+        // The values as the product reads them: a NaN or infinity that a host may
+        // have sent reads 0 like a missing entry, as it would otherwise pass every
+        // limit in computeSettings unchanged.
+        std::array<float, kNumParams> values;
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            float value;
+            std::memcpy (&value, &bits[i], sizeof value);
+            values[i] = std::isfinite (value) ? value : 0.0f;
+        }
+
         computeSettings (values);
-        settingsValues = values;
+        settingsBits = bits;
         settingsRate = engine.sampleRate;
     }
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace client
@@ -53,9 +54,9 @@ public:
 private:
     void computeSettings (const std::array<float, kNumParams>& values) noexcept;
 
-    // What the engine's settings were last computed from: the values as read
-    // and the sample rate (settingsRate 0: not computed since prepare).
-    std::array<float, kNumParams> settingsValues {};
+    // What the engine's settings were last computed from: the bits of the values
+    // as loaded and the sample rate (settingsRate 0: not computed since prepare).
+    std::array<uint32_t, kNumParams> settingsBits {};
     double settingsRate = 0.0;
 };
 

@@ -2,8 +2,9 @@
 # Builds and runs the benchmarks. For the engine and the whole processor it ends
 # with one table: thread CPU time (the fastest of fifteen runs) and instructions
 # (callgrind, stable on a noisy machine) per stereo frame, each beside the figure
-# recorded in bench/baseline.txt and the ratio now / then. The figures of this
-# run are left in BUILD/bench/figures.txt (the baseline's format).
+# recorded in bench/baseline.txt and the ratio now / then, and beside release
+# 0.9.1's figure (bench/figures-0.9.1.txt) and the ratio now / 0.9.1. The figures
+# of this run are left in BUILD/bench/figures.txt (the baseline's format).
 #
 # Usage: scripts/bench.sh [BUILD_DIR]
 set -euo pipefail
@@ -49,6 +50,6 @@ instructions_per_frame() {
 } > "$work/instructions.txt"
 
 echo
-echo "== Per stereo frame: now, the recorded baseline (bench/baseline.txt), and now / baseline"
+echo "== Per stereo frame: now, the recorded baseline (bench/baseline.txt), release 0.9.1 (bench/figures-0.9.1.txt), and now / each"
 /usr/bin/python3 "$root/scripts/bench_table.py" "$root/bench/baseline.txt" "$build/bench/figures.txt" \
-    "$work/engine.json" "$work/processor.json" "$work/instructions.txt"
+    "$work/engine.json" "$work/processor.json" "$work/instructions.txt" "$root/bench/figures-0.9.1.txt"

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#if JUCE_USE_SSE_INTRINSICS
+#include <xmmintrin.h>
+#endif
 
 namespace zep
 {
@@ -51,10 +54,18 @@ namespace
     // that re-sends a value one rounding step away does not restart the ramp. The
     // comparison is made here rather than left to the smoother, whose own test
     // differs between framework versions (exact equality in some).
-    void retarget (juce::SmoothedValue<float>& smoother, float target) noexcept
+    void retargetIfMoved (juce::SmoothedValue<float>& smoother, float target) noexcept
     {
         if (! approximatelyEqual (smoother.getTargetValue(), target))
             smoother.setTargetValue (target);
+    }
+
+    // Almost every block brings the target it had: an equal target is approximately
+    // equal too, so it is passed over before the full comparison.
+    inline void retarget (juce::SmoothedValue<float>& smoother, float target) noexcept
+    {
+        if (smoother.getTargetValue() != target)
+            retargetIfMoved (smoother, target);
     }
 
     // Makes the host-visible parameters equal the parameter state's live values,
@@ -199,6 +210,43 @@ void Processor::snapSmoothers() noexcept
 
 namespace
 {
+    // Flush-to-zero and denormals-are-zero for the duration of a block, as
+    // juce::ScopedNoDenormals does, but the control register is written (and
+    // written back) only when those modes are not on already, as most hosts
+    // have them on for their audio thread.
+#if JUCE_USE_SSE_INTRINSICS
+    class NoDenormalsInBlock
+    {
+    public:
+        NoDenormalsInBlock() noexcept : previous (_mm_getcsr())
+        {
+            if ((previous & kModes) != kModes)
+                _mm_setcsr (previous | kModes);
+        }
+
+        ~NoDenormalsInBlock()
+        {
+            if ((previous & kModes) != kModes)
+                _mm_setcsr (previous);
+        }
+
+        NoDenormalsInBlock (const NoDenormalsInBlock&) = delete;
+        NoDenormalsInBlock& operator= (const NoDenormalsInBlock&) = delete;
+
+    private:
+        static constexpr unsigned int kModes = 0x8040; // flush-to-zero and denormals-are-zero
+        const unsigned int previous;
+    };
+#else
+    using NoDenormalsInBlock = juce::ScopedNoDenormals;
+#endif
+
+    // A gain that has settled at unity leaves the buffer as it is.
+    inline bool changesNothing (const juce::SmoothedValue<float>& gain) noexcept
+    {
+        return ! gain.isSmoothing() && gain.getTargetValue() == 1.0f;
+    }
+
     // Multiplies every channel by the smoother's next value, one step per sample.
     void applySmoothedGain (juce::AudioBuffer<float>& buffer, juce::SmoothedValue<float>& gain, int numSamples) noexcept
     {
@@ -223,15 +271,17 @@ namespace
         }
     }
 
+    // Whether the crossfade has settled on the processed signal, where it does nothing.
+    inline bool settledOnProcessed (const juce::SmoothedValue<float>& mix) noexcept
+    {
+        return ! mix.isSmoothing() && mix.getTargetValue() <= 0.0f;
+    }
+
     // Crossfades from the processed signal to the dry copy by the smoother's share.
     void applyBypassCrossfade (juce::AudioBuffer<float>& buffer, const juce::AudioBuffer<float>& dry, juce::SmoothedValue<float>& mix,
                                int numSamples) noexcept
     {
         const int channels = buffer.getNumChannels();
-
-        if (! mix.isSmoothing() && mix.getTargetValue() <= 0.0f)
-            return; // settled on the processed signal
-
         auto* const* wet = buffer.getArrayOfWritePointers();
         const auto* const* dryData = dry.getArrayOfReadPointers();
 
@@ -294,7 +344,7 @@ void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::Mi
 
 void Processor::processFrame (juce::AudioBuffer<float>& buffer) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const NoDenormalsInBlock noDenormals;
 
     const int channels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
@@ -317,7 +367,8 @@ void Processor::processFrame (juce::AudioBuffer<float>& buffer) noexcept
     retarget (inputGain, inputTrimGain.gainFor (inputTrimRaw->load()));
     retarget (bypassMix, bypassTarget (bypassSource->load()));
 
-    applySmoothedGain (buffer, inputGain, numSamples);
+    if (! changesNothing (inputGain))
+        applySmoothedGain (buffer, inputGain, numSamples);
 
     // Without latency the dry copy is this block's input and nothing earlier, so
     // while the crossfade stays settled on the processed signal it is not needed.
@@ -325,8 +376,10 @@ void Processor::processFrame (juce::AudioBuffer<float>& buffer) noexcept
     if (dryNeeded)
         dryPath.process (buffer, dryBuffer, numSamples);
     product->process (buffer, view);
-    applySmoothedGain (buffer, outputGain, numSamples);
-    applyBypassCrossfade (buffer, dryBuffer, bypassMix, numSamples);
+    if (! changesNothing (outputGain))
+        applySmoothedGain (buffer, outputGain, numSamples);
+    if (! settledOnProcessed (bypassMix))
+        applyBypassCrossfade (buffer, dryBuffer, bypassMix, numSamples);
 }
 
 // Editor ----------------------------------------------------------------------

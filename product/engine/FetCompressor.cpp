@@ -197,10 +197,17 @@ namespace
     // is 1, and the release coefficient of an unchanged release time is the one
     // computed before (cached by the bit pattern of its argument). The four tanh
     // values come from VectorTanh.h, equal bit for bit to the library's tanhf.
-    template <bool Colour, bool All, int N>
+    //
+    // Chunk is the most samples one pass holds. A one-sample call runs the
+    // instantiation with Chunk 1, whose arrays hold one sample: the compiler then
+    // keeps them and the state in registers. Calling either with the same
+    // samples does exactly the same operations in the same order, since a chunk
+    // of one sample runs its one sample through both passes in turn either way.
+    template <bool Colour, bool All, int N, int Chunk = kChunk>
     void processBlock (FetCompressor& e, float* const* channels, int numSamples)
     {
         static_assert (N >= 0 && N <= 2, "one or two channels of state");
+        static_assert (Chunk >= 1 && Chunk <= kChunk, "a chunk of 1 to 32 samples");
 
         // With one channel, lane 1 reads channel 0 again.
         float* const x0 = N >= 1 ? channels[0] : nullptr;
@@ -257,12 +264,13 @@ namespace
         uint64_t releaseKey = sameRate ? e.releaseCacheKey : kNoKey;
         float releaseCoef = e.releaseCacheCoef;
 
-        float outGains[kChunk], wets[kChunk];
-        alignas (16) float shaped[kChunk][4];   // colour: input after grit plus hiss; clean: input times input gain
-        alignas (16) float detected[kChunk][4]; // what the detector rectifies before the feedback gain
-        float envs[kChunk], gains[kChunk];      // envelope and applied gain per sample
-        alignas (16) float tanhs[kChunk][4];    // the saturator's four tanh values per sample
-        alignas (16) float drives[kChunk][4];   // its drive k, in every lane
+        constexpr size_t held = (size_t) Chunk;
+        float outGains[held], wets[held];
+        alignas (16) float shaped[held][4];   // colour: input after grit plus hiss; clean: input times input gain
+        alignas (16) float detected[held][4]; // what the detector rectifies before the feedback gain
+        float envs[held], gains[held];        // envelope and applied gain per sample
+        alignas (16) float tanhs[held][4];    // the saturator's four tanh values per sample
+        alignas (16) float drives[held][4];   // its drive k, in every lane
 
         // One step of the serial feedback loop: detector level from the previous
         // envelope, gain computer, envelope, applied reduction and its gain.
@@ -359,9 +367,9 @@ namespace
             }
         };
 
-        for (int offset = 0; offset < numSamples; offset += kChunk)
+        for (int offset = 0; offset < numSamples; offset += Chunk)
         {
-            const int m = std::min (kChunk, numSamples - offset);
+            const int m = std::min (Chunk, numSamples - offset);
 
             // Pass 1: smoothers, hiss gate, input grit and side-chain filter.
             for (int i = 0; i < m; ++i)
@@ -482,7 +490,16 @@ namespace
     template <bool Colour, bool All>
     void processVoicing (FetCompressor& e, float* const* channels, int n, int numSamples)
     {
-        if (n >= 2)
+        if (numSamples == 1)
+        {
+            if (n >= 2)
+                processBlock<Colour, All, 2, 1> (e, channels, numSamples);
+            else if (n == 1)
+                processBlock<Colour, All, 1, 1> (e, channels, numSamples);
+            else
+                processBlock<Colour, All, 0, 1> (e, channels, numSamples);
+        }
+        else if (n >= 2)
             processBlock<Colour, All, 2> (e, channels, numSamples);
         else if (n == 1)
             processBlock<Colour, All, 1> (e, channels, numSamples);

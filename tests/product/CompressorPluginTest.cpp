@@ -4,11 +4,13 @@
 #include "product/CompressorProduct.h"
 #include "product/Presets.h"
 #include "shell/Processor.h"
+#include "support/Bits.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using testing_support::drumLoop;
 
@@ -242,5 +244,61 @@ TEST (CompressorPlugin, NonFiniteInputDoesNotPoisonLaterBlocks)
         for (int c = 0; c < 2; ++c)
             for (int s = 0; s < 64; ++s)
                 ASSERT_TRUE (std::isfinite (good.getSample (c, s))) << poison << " " << c << ":" << s;
+    }
+}
+
+TEST (CompressorPlugin, OutputBitsDoNotDependOnTheHostsBlockSize)
+{
+    // Parameter changes every 1792 frames, a multiple of every block size below, so
+    // that each render sees them at the same frames: the voicing, "ALL", attack and
+    // mix, the trims away from unity and back, bypass on and off, and a trim that a
+    // host sends as NaN. The per-block shortcuts (settled trims, unchanged settings,
+    // one-sample engine calls) must give exactly the bits of the per-sample work.
+    constexpr int kSpacing = 1792;
+    struct Change
+    {
+        const char* id;
+        float value;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN(); // stored as the live value, as a host might
+    const Change changes[] = { { "attack", 7.0f },        { "ratio", 4.0f },       { "inputTrimDb", 6.0f },  { "clean", 1.0f },
+                               { "outputTrimDb", -3.0f }, { "outputTrimDb", nan }, { "bypass", 1.0f },       { "bypass", 0.0f },
+                               { "mix", 0.5f },           { "inputTrimDb", 0.0f }, { "outputTrimDb", 0.0f }, { "clean", 0.0f },
+                               { "fetInput", 30.0f },     { "ratio", 1.0f },       { "mix", 1.0f } };
+    constexpr int kFrames = kSpacing * (static_cast<int> (std::size (changes)) + 2);
+
+    auto render = [&] (int blockSize) {
+        zep::Processor processor;
+        processor.setCurrentProgram (3);
+        processor.prepareToPlay (48000.0, blockSize);
+        auto audio = drumLoop (2, kFrames, 48000.0);
+        juce::MidiBuffer midi;
+        for (int offset = 0; offset < kFrames; offset += blockSize)
+        {
+            if (offset % kSpacing == 0 && offset > 0 && offset / kSpacing <= static_cast<int> (std::size (changes)))
+            {
+                const auto& change = changes[static_cast<size_t> (offset / kSpacing - 1)];
+                auto* parameter = processor.parameters.getParameter (change.id);
+                if (std::isnan (change.value))
+                    processor.parameters.getRawParameterValue (change.id)->store (change.value);
+                else
+                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (change.value));
+            }
+
+            juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, offset, blockSize);
+            processor.processBlock (block, midi);
+        }
+        return audio;
+    };
+
+    const auto reference = render (256);
+    EXPECT_GT (reference.getMagnitude (0, kFrames), 0.1f);
+    for (int blockSize : { 1, 7, 32 })
+    {
+        const auto output = render (blockSize);
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < kFrames; ++s)
+                ASSERT_EQ (testing_support::bitsOf (output.getSample (c, s)), testing_support::bitsOf (reference.getSample (c, s)))
+                    << "block " << blockSize << ", channel " << c << ", frame " << s;
     }
 }

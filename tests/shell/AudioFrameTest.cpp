@@ -461,3 +461,18 @@ TEST (AudioFrame, TrimTargetsApproximatelyEqualToThePresentOneChangeNothing)
     EXPECT_LT (ramped[256 + 880], trimGain (clearStep));
     EXPECT_EQ (ramped[256 + 881], trimGain (clearStep));
 }
+
+TEST (AudioFrame, TrimsGlideBackToUnityAndThenLeaveTheAudioExact)
+{
+    // A trim returning to 0 dB ramps onto unity like any other target; only once
+    // it has settled there may the frame leave the samples alone.
+    for (const char* id : { "inputTrimDb", "outputTrimDb" })
+    {
+        const auto out = renderWithTrim (id, { 6.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f }, 256);
+        EXPECT_EQ (out[255], trimGain (6.0f)) << id;
+        EXPECT_LT (out[256], trimGain (6.0f)) << id;
+        EXPECT_GT (out[256 + 880], 1.0f) << id;
+        for (size_t s = 256 + 881; s < out.size(); ++s)
+            ASSERT_EQ (out[s], 1.0f) << id << " sample " << s;
+    }
+}
