@@ -25,17 +25,23 @@ std::shared_ptr<PanelImageStore> PanelImageStore::acquire()
     return store;
 }
 
-std::shared_ptr<const PanelImages> PanelImageStore::images (bool hiRes)
+std::shared_ptr<const PanelImages> PanelImageStore::images (bool hiRes, const std::function<void()>& meanwhile)
 {
     auto& density = densities[hiRes ? 1 : 0];
-    const std::lock_guard<std::mutex> guard (density.lock);
+    std::unique_lock<std::mutex> guard (density.lock);
 
     if (density.set == nullptr)
     {
-        density.set = std::make_shared<const PanelImages> (PanelImages::load (hiRes));
+        density.set = std::make_shared<const PanelImages> (PanelImages::load (hiRes, meanwhile));
         ++setsDecoded;
+        return density.set;
     }
-    return density.set;
+
+    auto set = density.set;
+    guard.unlock();
+    if (meanwhile)
+        meanwhile();
+    return set;
 }
 
 int PanelImageStore::decodedSets() noexcept

@@ -24,8 +24,11 @@ public:
 
     /** The set of one density, decoded the first time it is asked for; every
         caller gets the same set. Any thread: a caller that asks while the set is
-        being decoded waits for that decoding rather than decoding it again. */
-    std::shared_ptr<const PanelImages> images (bool hiRes);
+        being decoded waits for that decoding rather than decoding it again.
+        `meanwhile`, if given, runs once on the calling thread before this returns:
+        while the set is decoded when this call decodes it (a panel prepares its
+        layer there), else right away. */
+    std::shared_ptr<const PanelImages> images (bool hiRes, const std::function<void()>& meanwhile = {});
 
     /** How many sets this process has decoded so far (tests and benchmarks). */
     static int decodedSets() noexcept;

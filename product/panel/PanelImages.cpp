@@ -17,10 +17,25 @@
 namespace vt
 {
 
-Sprite Sprite::trimmed (const juce::Image& full, const juce::Image& source)
+namespace
+{
+    // The pixels of `area` of `image` in an image of their own.
+    juce::Image copyOf (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Image copy (image.getFormat(), area.getWidth(), area.getHeight(), false);
+        const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            std::memcpy (to.getLinePointer (y), from.getPixelPointer (area.getX(), area.getY() + y),
+                         static_cast<size_t> (area.getWidth() * from.pixelStride));
+        return copy;
+    }
+} // namespace
+
+Sprite Sprite::trimmed (const juce::Image& full)
 {
     if (! full.isValid() || full.getFormat() != juce::Image::ARGB)
-        return { full, {}, source };
+        return { full, {} };
 
     // The bounds of the pixels with any alpha, read straight from the 32-bit pixels.
     const juce::Image::BitmapData data (full, juce::Image::BitmapData::readOnly);
@@ -43,10 +58,10 @@ Sprite Sprite::trimmed (const juce::Image& full, const juce::Image& source)
     }
 
     if (right < 0) // nothing visible: keep a transparent pixel rather than nothing
-        return { full.getClippedImage ({ 0, 0, 1, 1 }), {}, source };
+        return { copyOf (full, { 0, 0, 1, 1 }), {} };
 
     const auto cut = juce::Rectangle<int>::leftTopRightBottom (left - 2, top - 2, right + 3, bottom + 3).getIntersection (full.getBounds());
-    return { full.getClippedImage (cut), cut.getPosition().toFloat(), source };
+    return { copyOf (full, cut), cut.getPosition().toFloat() };
 }
 
 namespace
@@ -96,7 +111,9 @@ namespace
 
     // Runs every job once, on this thread and one more: the 2x background alone is
     // over half of the decoding, so two threads nearly halve the first opening.
-    void runOnTwoThreads (std::vector<DecodeJob>& jobs, bool hiRes)
+    // The other thread starts on the largest picture while this one does
+    // `meanwhile` first.
+    void runOnTwoThreads (std::vector<DecodeJob>& jobs, bool hiRes, const std::function<void()>& meanwhile)
     {
         std::sort (jobs.begin(), jobs.end(), [] (const DecodeJob& a, const DecodeJob& b) { return a.encodedBytes > b.encodedBytes; });
 
@@ -110,7 +127,7 @@ namespace
             }
         };
 
-        std::future<void> helper;
+        std::future<void> helper; // waits for its thread however this function is left
         try
         {
             helper = std::async (std::launch::async, work);
@@ -120,13 +137,15 @@ namespace
             // No thread to be had: this thread does all of it.
         }
 
+        if (meanwhile)
+            meanwhile();
         work();
         if (helper.valid())
             helper.get();
     }
 } // namespace
 
-PanelImages PanelImages::load (bool hiRes)
+PanelImages PanelImages::load (bool hiRes, const std::function<void()>& meanwhile)
 {
     PanelImages images;
     images.hiRes = hiRes;
@@ -144,7 +163,17 @@ PanelImages PanelImages::load (bool hiRes)
         chassisResource (chassisResourceName (file, hiRes), size);
         jobs.push_back ({ file, { std::move (keep) }, size });
     };
-    auto sprite = [&add] (const char* file, Sprite& into) {
+    // A picture that two members show is cut once; the second gets the first's cut.
+    std::vector<std::pair<const char*, const Sprite*>> cutFor;
+    auto sprite = [&add, &cutFor] (const char* file, Sprite& into) {
+        const auto cut =
+            std::find_if (cutFor.begin(), cutFor.end(), [file] (const auto& entry) { return std::strcmp (entry.first, file) == 0; });
+        if (cut != cutFor.end())
+        {
+            add (file, [&into, first = cut->second] (const juce::Image&) { into = *first; });
+            return;
+        }
+        cutFor.emplace_back (file, &into);
         add (file, [&into] (const juce::Image& image) { into = Sprite::trimmed (image); });
     };
 
@@ -179,19 +208,19 @@ PanelImages PanelImages::load (bool hiRes)
         const int cellH = static_cast<int> (chassis::kGlyphCellHeight) * density;
         if (strip.isValid())
             for (int i = 0; i < 14; ++i)
-                images.glyphs[i] = Sprite::trimmed (strip.getClippedImage ({ i * cellW, 0, cellW, cellH }), strip);
+                images.glyphs[i] = Sprite::trimmed (strip.getClippedImage ({ i * cellW, 0, cellW, cellH }));
     });
 
     for (int c = 0; c < 7; ++c)
         sprite (kReadoutCaptions[c].image, images.captions[c]);
 
-    runOnTwoThreads (jobs, hiRes);
+    runOnTwoThreads (jobs, hiRes, meanwhile);
     return images;
 }
 
 std::size_t PanelImages::pixelBytes() const
 {
-    // Sprites are windows onto decoded images: count each decoded image once, whole.
+    // Members that show the same picture share it: count each one once.
     std::set<const juce::ImagePixelData*> counted;
     std::size_t bytes = 0;
 
@@ -206,20 +235,20 @@ std::size_t PanelImages::pixelBytes() const
     for (const auto& knob : knobs)
     {
         for (const auto* sprite : { &knob.base, &knob.pointer, &knob.glow, &knob.sheen })
-            add (sprite->source);
+            add (sprite->image);
         add (knob.spill);
     }
     for (int j = 0; j < 5; ++j)
     {
-        add (ratioOff[j].source);
-        add (ratioOn[j].source);
+        add (ratioOff[j].image);
+        add (ratioOn[j].image);
     }
     for (const auto* sprite : { &toggleOff, &toggleOn, &lamp, &needle, &glass })
-        add (sprite->source);
+        add (sprite->image);
     for (const auto& glyph : glyphs)
-        add (glyph.source);
+        add (glyph.image);
     for (const auto& caption : captions)
-        add (caption.source);
+        add (caption.image);
     return bytes;
 }
 

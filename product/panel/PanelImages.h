@@ -7,25 +7,25 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <cstddef>
+#include <functional>
 
 namespace vt
 {
 
 /** A panel image cut down to where it is not fully transparent, plus a margin
-    of two transparent pixels. Drawn moved by `offset`, it touches far fewer
-    pixels (a pointer mark fills under 1 % of its square) and gives the picture
-    the whole image gives: the margin keeps the filter's samples at the cut
-    transparent, and only the renderer's fixed-point sample positions may round
-    differently (a level or two in a few pixels). */
+    of two transparent pixels, in an image of its own. Drawn moved by `offset`,
+    it touches far fewer pixels (a pointer mark fills under 1 % of its square)
+    and gives the picture the whole image gives: the margin keeps the filter's
+    samples at the cut transparent, and only the renderer's fixed-point sample
+    positions may round differently (a level or two in a few pixels). The whole
+    image need not be kept, so the set holds a fraction of what was decoded. */
 struct Sprite
 {
     juce::Image image;
     juce::Point<float> offset; // of the cut inside the full image, in its pixels
-    juce::Image source;        // the decoded image that the cut shows part of
 
-    /** `full` cut down; `source` is the decoded image that `full` is (or is part of). */
-    static Sprite trimmed (const juce::Image& full, const juce::Image& source);
-    static Sprite trimmed (const juce::Image& full) { return trimmed (full, full); }
+    /** `full` cut down (an image that is not ARGB is kept whole). */
+    static Sprite trimmed (const juce::Image& full);
 
     bool isValid() const { return image.isValid(); }
 
@@ -56,10 +56,12 @@ struct PanelImages
     Sprite glyphs[14];  // cells of the glyph strip, in chassis::kGlyphOrder
     Sprite captions[7]; // rows of kReadoutCaptions
 
-    /** Every image at 2x (hiRes) or 1x, through chassisImage; a missing one stays null. */
-    static PanelImages load (bool hiRes);
+    /** Every image at 2x (hiRes) or 1x, decoded afresh on this thread and one
+        more; a missing one stays null. `meanwhile`, if given, runs on this thread
+        while the other one starts decoding. */
+    static PanelImages load (bool hiRes, const std::function<void()>& meanwhile = {});
 
-    /** Bytes of decoded pixels held, each shared picture counted once. */
+    /** Bytes of pixels held, each shared picture counted once. */
     std::size_t pixelBytes() const;
 };
 

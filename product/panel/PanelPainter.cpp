@@ -90,12 +90,26 @@ void PanelPainter::paint (juce::Graphics& g, int width, int height, const PanelF
     const auto design = DesignTransform::forSize (width, height);
     const bool hiRes = useHiResImages (pixelScale, design.scale);
 
-    // Hold one density at a time; fetch the other only when the choice flips.
-    if (imageSet == nullptr || imageSet->hiRes != hiRes)
-        imageSet = store->images (hiRes);
-
     const int layerWidth = juce::jmax (1, roundHalfEven (static_cast<float> (width) * pixelScale));
     const int layerHeight = juce::jmax (1, roundHalfEven (static_cast<float> (height) * pixelScale));
+
+    // A layer of a new size starts clear. Its first touch of fresh memory costs
+    // about as much as decoding a picture, so when the images are still to be
+    // decoded it is made while the other thread decodes.
+    bool layerIsClear = false;
+    auto fitLayer = [&] {
+        if (! (staticLayer.isValid() && staticLayer.getWidth() == layerWidth && staticLayer.getHeight() == layerHeight))
+        {
+            staticLayer = newArgbImage (layerWidth, layerHeight, true);
+            staticKey.reset();
+            layerIsClear = true;
+        }
+    };
+
+    // Hold one density at a time; fetch the other only when the choice flips.
+    if (imageSet == nullptr || imageSet->hiRes != hiRes)
+        imageSet = store->images (hiRes, fitLayer);
+    fitLayer();
 
     const StaticKey key { pixelScale,
                           static_cast<float> (width),
@@ -108,13 +122,10 @@ void PanelPainter::paint (juce::Graphics& g, int width, int height, const PanelF
                           frame.knobs[4],
                           frame.clean };
 
-    const bool layerFits = staticLayer.isValid() && staticLayer.getWidth() == layerWidth && staticLayer.getHeight() == layerHeight;
-    if (! (layerFits && staticKey == key))
+    if (staticKey != key)
     {
         staticKey = key;
-        if (! layerFits)
-            staticLayer = newArgbImage (layerWidth, layerHeight, true);
-        renderStaticLayer (pixelScale, width, height, frame, ! layerFits);
+        renderStaticLayer (pixelScale, width, height, frame, layerIsClear);
     }
 
     {

@@ -48,7 +48,7 @@ TEST (PanelImageStore, EveryPanelOfEveryInstanceSharesOneSetPerDensity)
 
     // Within a set, knobs that show the same pictures share them.
     const auto& knobs = a.images()->knobs;
-    EXPECT_EQ (knobs[0].base.source.getPixelData(), knobs[1].base.source.getPixelData()) << "INPUT and OUTPUT";
+    EXPECT_EQ (knobs[0].base.image.getPixelData(), knobs[1].base.image.getPixelData()) << "INPUT and OUTPUT";
     EXPECT_EQ (knobs[2].spill.getPixelData(), knobs[3].spill.getPixelData()) << "ATTACK and RELEASE";
     EXPECT_EQ (a.heldBytes() - a.images()->pixelBytes(), b.heldBytes() - b.images()->pixelBytes()) << "each panel has its own layers";
 
