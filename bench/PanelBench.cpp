@@ -143,8 +143,11 @@ void medianCounter (benchmark::State& state, std::vector<double>& ms)
 }
 
 // The first editor of a process: every opening starts from a process in which no
-// instance and no editor exists, so that nothing decoded earlier is left.
-void editorFirstOpen (benchmark::State& state)
+// instance and no editor exists, so that nothing decoded earlier is left. With
+// `freshPages` the freed memory also goes back to the system first, so that the
+// pictures and layers touch every one of their pages for the first time, as in a
+// process that has never held them; on a VM that costs about as much as decoding.
+void editorFirstOpen (benchmark::State& state, bool freshPages)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     const float scale = scaleOf (state);
@@ -153,6 +156,8 @@ void editorFirstOpen (benchmark::State& state)
     for (auto _ : state)
     {
         juce::ImageCache::releaseUnusedImages();
+        if (freshPages)
+            malloc_trim (0);
         auto processor = std::make_unique<zep::Processor>();
         const auto start = Clock::now();
         auto editor = openAndPaint (*processor, scale);
@@ -163,7 +168,20 @@ void editorFirstOpen (benchmark::State& state)
     }
     medianCounter (state, ms);
 }
-BENCHMARK (editorFirstOpen)->Name ("editorOpen/first")->Arg (1)->Arg (2)->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK_CAPTURE (editorFirstOpen, reusedPages, false)
+    ->Name ("editorOpen/first")
+    ->Arg (1)
+    ->Arg (2)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (2.0);
+BENCHMARK_CAPTURE (editorFirstOpen, freshPages, true)
+    ->Name ("editorOpen/firstFreshPages")
+    ->Arg (1)
+    ->Arg (2)
+    ->UseManualTime()
+    ->Unit (benchmark::kMillisecond)
+    ->MinTime (2.0);
 
 // Opening the editor again in the same process, some time after an earlier one
 // was closed: what a user pays each time a plug-in window is opened during a
@@ -212,15 +230,38 @@ void editorsHeld (benchmark::State& state)
 
         const double before = heapBytesInUse();
         std::vector<std::unique_ptr<juce::AudioProcessorEditor>> editors;
+        double heldByFirst = 0.0;
         for (auto& processor : processors)
+        {
             editors.push_back (openAndPaint (*processor, 2.0f));
+            if (editors.size() == 1)
+                heldByFirst = heapBytesInUse() - before;
+        }
         const double held = heapBytesInUse() - before;
 
         state.counters["held_MB"] = held / 1.0e6;
-        state.counters["per_editor_MB"] = held / 1.0e6 / static_cast<double> (count);
+        // What each editor after the first adds: its own layers, if the pictures are shared.
+        if (count > 1)
+            state.counters["each_further_MB"] = (held - heldByFirst) / 1.0e6 / static_cast<double> (count - 1);
     }
 }
 BENCHMARK (editorsHeld)->Name ("editorsHeld/2x")->Arg (1)->Arg (8)->Iterations (1)->Unit (benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    // Freed memory stays with the process unless a benchmark hands it back
+    // (malloc_trim), as in a host that has been running for a while. Left to its
+    // own thresholds, the allocator sometimes returns a closed editor's layers to
+    // the system and sometimes not, and the next opening's figure jumps between
+    // two values from run to run (page faults cost that much on a VM).
+    mallopt (M_MMAP_THRESHOLD, 64 << 20);
+    mallopt (M_TRIM_THRESHOLD, 512 << 20);
+
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

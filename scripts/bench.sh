@@ -4,7 +4,9 @@
 # (callgrind, stable on a noisy machine) per stereo frame, each beside the figure
 # recorded in bench/baseline.txt and the ratio now / then, and beside release
 # 0.9.1's figure (bench/figures-0.9.1.txt) and the ratio now / 0.9.1. The figures
-# of this run are left in BUILD/bench/figures.txt (the baseline's format).
+# of this run are left in BUILD/bench/figures.txt (the baseline's format). The
+# panel's figures (painting, opening the editor, memory held) get a table of their
+# own beside release 0.9.1's (bench/panel-figures-0.9.1.txt).
 #
 # Usage: scripts/bench.sh [BUILD_DIR]
 set -euo pipefail
@@ -23,8 +25,11 @@ echo
 echo "== Whole processor (48 kHz stereo, host blocks of 1 to 1024 frames; silence after the state has settled)"
 "$build/bench/processor_bench" "${repeat[@]}" --benchmark_out="$work/processor.json" --benchmark_out_format=json
 echo
-echo "== Panel painting: static layer, meter repaint, editor opening (median_ms per paint; held_MB after painting)"
-"$build/bench/panel_bench"
+echo "== Panel painting: static layer, meter repaint, editor opening (median_ms per paint or opening; MB held)"
+"$build/bench/panel_bench" --benchmark_out="$work/panel.json" --benchmark_out_format=json
+echo
+echo "== Panel: now, release 0.9.1 (bench/panel-figures-0.9.1.txt), and now / 0.9.1"
+/usr/bin/python3 "$root/scripts/panel_table.py" "$work/panel.json" "$root/bench/panel-figures-0.9.1.txt"
 
 # Instructions in the fixed-work function only (callgrind's --toggle-collect),
 # divided by the number of frames it processes.
