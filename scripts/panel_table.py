@@ -48,12 +48,12 @@ def main(run_json, release_path):
     then = read_release(release_path)
     label = os.path.splitext(os.path.basename(release_path))[0].rsplit("-", 1)[-1]
 
-    print(f"{'':28} {'':10} {'now':>9} {label:>9} {'ratio':>6}")
+    print(f"{'':28} {'':15} {'now':>9} {label:>9} {'ratio':>6}")
     for (name, counter), value in now.items():
         old = then.get((name, counter))
         old_text = f"{old:9.2f}" if old is not None else f"{'-':>9}"
         ratio = f"{value / old:6.2f}" if old else f"{'-':>6}"
-        print(f"{name:28} {counter:10} {value:9.2f} {old_text} {ratio}")
+        print(f"{name:28} {counter:15} {value:9.2f} {old_text} {ratio}")
 
 
 if __name__ == "__main__":
