@@ -99,15 +99,23 @@ namespace
 
 namespace
 {
-    // One picture to decode and what is made of it for the members it goes into
-    // (INPUT and OUTPUT, ATTACK and RELEASE show the same pictures). Each job
-    // writes only its own members, so jobs can run side by side.
+    // One picture to decode and what is made of it for the member it goes into.
+    // Each job writes only its own member, so jobs can run side by side.
     struct DecodeJob
     {
         const char* file;
-        std::vector<std::function<void (const juce::Image&)>> keep;
+        std::function<void (const juce::Image&)> keep;
         int encodedBytes = 0; // how much there is to decode: the larger, the earlier it starts
     };
+
+    bool showSamePictures (const chassis::KnobSpec& a, const chassis::KnobSpec& b)
+    {
+        for (auto file : { &chassis::KnobSpec::baseImage, &chassis::KnobSpec::pointerImage, &chassis::KnobSpec::glowImage,
+                           &chassis::KnobSpec::sheenImage, &chassis::KnobSpec::spillImage })
+            if (std::strcmp (a.*file, b.*file) != 0)
+                return false;
+        return true;
+    }
 
     // Runs every job once, on this thread and one more: the 2x background alone is
     // over half of the decoding, so two threads nearly halve the first opening.
@@ -120,11 +128,7 @@ namespace
         std::atomic<size_t> next { 0 };
         auto work = [&jobs, &next, hiRes] {
             for (size_t i = next++; i < jobs.size(); i = next++)
-            {
-                const auto image = decodeChassisImage (jobs[i].file, hiRes);
-                for (const auto& keep : jobs[i].keep)
-                    keep (image);
-            }
+                jobs[i].keep (decodeChassisImage (jobs[i].file, hiRes));
         };
 
         std::future<void> helper; // waits for its thread however this function is left
@@ -152,35 +156,31 @@ PanelImages PanelImages::load (bool hiRes, const std::function<void()>& meanwhil
 
     std::vector<DecodeJob> jobs;
     auto add = [&jobs, hiRes] (const char* file, std::function<void (const juce::Image&)> keep) {
-        const auto same =
-            std::find_if (jobs.begin(), jobs.end(), [file] (const DecodeJob& job) { return std::strcmp (job.file, file) == 0; });
-        if (same != jobs.end())
-        {
-            same->keep.push_back (std::move (keep));
-            return;
-        }
         int size = 0;
         chassisResource (chassisResourceName (file, hiRes), size);
-        jobs.push_back ({ file, { std::move (keep) }, size });
+        jobs.push_back ({ file, std::move (keep), size });
     };
-    // A picture that two members show is cut once; the second gets the first's cut.
-    std::vector<std::pair<const char*, const Sprite*>> cutFor;
-    auto sprite = [&add, &cutFor] (const char* file, Sprite& into) {
-        const auto cut =
-            std::find_if (cutFor.begin(), cutFor.end(), [file] (const auto& entry) { return std::strcmp (entry.first, file) == 0; });
-        if (cut != cutFor.end())
-        {
-            add (file, [&into, first = cut->second] (const juce::Image&) { into = *first; });
-            return;
-        }
-        cutFor.emplace_back (file, &into);
+    auto sprite = [&add] (const char* file, Sprite& into) {
         add (file, [&into] (const juce::Image& image) { into = Sprite::trimmed (image); });
     };
 
     add ("background.png", [&images] (const juce::Image& image) { images.background = image; });
 
+    // Knobs that show the same pictures (INPUT and OUTPUT, ATTACK and RELEASE)
+    // share one decoding of them: each takes the first such knob's after decoding.
+    int pictureSource[5];
     for (int i = 0; i < 5; ++i)
     {
+        pictureSource[i] = i;
+        for (int j = 0; j < i && pictureSource[i] == i; ++j)
+            if (showSamePictures (chassis::kKnobs[i], chassis::kKnobs[j]))
+                pictureSource[i] = j;
+
+        sprite (chassis::kRatioButtons[i].offImage, images.ratioOff[i]);
+        sprite (chassis::kRatioButtons[i].onImage, images.ratioOn[i]);
+        if (pictureSource[i] != i)
+            continue;
+
         const auto& spec = chassis::kKnobs[i];
         auto& knob = images.knobs[i];
         sprite (spec.baseImage, knob.base);
@@ -191,8 +191,6 @@ PanelImages PanelImages::load (bool hiRes, const std::function<void()>& meanwhil
             knob.spill = image;
             knob.spillRadius = lightRadius (image);
         });
-        sprite (chassis::kRatioButtons[i].offImage, images.ratioOff[i]);
-        sprite (chassis::kRatioButtons[i].onImage, images.ratioOn[i]);
     }
 
     sprite (chassis::kToggles[0].offImage, images.toggleOff);
@@ -215,6 +213,9 @@ PanelImages PanelImages::load (bool hiRes, const std::function<void()>& meanwhil
         sprite (kReadoutCaptions[c].image, images.captions[c]);
 
     runOnTwoThreads (jobs, hiRes, meanwhile);
+    for (int i = 0; i < 5; ++i)
+        if (pictureSource[i] != i)
+            images.knobs[i] = images.knobs[pictureSource[i]];
     return images;
 }
 
