@@ -84,6 +84,7 @@ void Product::reset()
 {
     vt::resetState (engine);
     grPeakDb.store (0.0f);
+    lastBlockPeakDb = 0.0f;
 }
 
 void Product::applySettings (const zep::ParamView& view) noexcept
@@ -184,6 +185,7 @@ void Product::process (juce::AudioBuffer<float>& buffer, const zep::ParamView& v
         peak = std::max (peak, engine.grDb);
     }
 
+    lastBlockPeakDb = peak;
     publishMeterPeak (peak);
 }
 

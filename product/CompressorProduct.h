@@ -41,6 +41,8 @@ public:
     /** Raises the published peak to `peakDb` if it is higher (compare-and-swap). */
     void publishMeterPeak (float peakDb) noexcept override;
 
+    float lastBlockReductionDb() const noexcept override { return lastBlockPeakDb; }
+
     vt::FetCompressor engine;
     /** Largest applied reduction (dB) since the meter last took it with exchange(0). */
     std::atomic<float> grPeakDb { 0.0f };
@@ -57,6 +59,8 @@ private:
     // What the engine's settings were last computed from: the bits of the values
     // as loaded and the sample rate (settingsRate 0: not computed since prepare).
     std::array<uint32_t, kNumParams> settingsBits {};
+    // The last block's peak reduction: written and read on the audio thread only.
+    float lastBlockPeakDb = 0.0f;
     double settingsRate = 0.0;
 };
 

@@ -88,6 +88,24 @@ namespace
                 ranged->setValueNotifyingHost (target);
         }
     }
+
+    // The saved value of each parameter is its live value, the one the audio uses.
+    // The parameter tree follows the live values on the message thread, so where a
+    // format sets them on the audio thread (LV2's control ports) the tree can lag.
+    void saveLiveValues (juce::ValueTree& savedParameters, juce::AudioProcessorValueTreeState& parameters)
+    {
+        for (auto child : savedParameters)
+        {
+            static const juce::Identifier id { "id" }, value { "value" };
+            const auto* live = parameters.getRawParameterValue (child.getProperty (id).toString());
+            if (live == nullptr || ! child.hasProperty (value))
+                continue;
+
+            const float liveValue = live->load();
+            if (static_cast<float> (child.getProperty (value)) != liveValue)
+                child.setProperty (value, liveValue, nullptr);
+        }
+    }
 } // namespace
 
 float DecibelGain::gainFor (float dB) noexcept
@@ -436,7 +454,9 @@ void Processor::getStateInformation (juce::MemoryBlock& destination)
     if (! presets.empty())
         state.setProperty ("program", currentProgram.load(), nullptr);
 
-    state.appendChild (parameters.copyState(), nullptr);
+    auto savedParameters = parameters.copyState();
+    saveLiveValues (savedParameters, parameters);
+    state.appendChild (savedParameters, nullptr);
     writeNumbersAsText (state);
 
     if (auto xml = state.createXml())

@@ -84,6 +84,11 @@ public:
     /** Raises the meter's reading to `peakDb` if it is higher, as processing does
         after every block; lets tools and tests show a reading without audio. */
     virtual void publishMeterPeak (float peakDb) noexcept { juce::ignoreUnused (peakDb); }
+
+    /** The largest gain reduction (dB) of the last block processed, for formats that
+        report it to the host once per block. Read on the audio thread, after process;
+        unlike takeMeterPeak it leaves the meter's reading alone. */
+    virtual float lastBlockReductionDb() const noexcept { return 0.0f; }
 };
 
 /** Defined by the product: its identity and editor settings. */
