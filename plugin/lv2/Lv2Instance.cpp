@@ -146,6 +146,7 @@ void Instance::connect (uint32_t port, void* data) noexcept
 void Instance::activate()
 {
     processor->prepareToPlay (sampleRate, blockLength);
+    startingFresh = true;
 }
 
 void Instance::deactivate()
@@ -160,6 +161,8 @@ void Instance::run (uint32_t frames) noexcept
     applyPortValues();
 
     const bool enabled = enabledValue > 0.0f;
+    if (startingFresh)
+        startFromPortValues (enabled);
     float peak = 0.0f;
 
     for (uint32_t offset = 0; offset < frames;)
@@ -172,6 +175,21 @@ void Instance::run (uint32_t frames) noexcept
 
     if (auto* meter = buffers[meterPort])
         *meter = peak;
+}
+
+// The first block after activation starts at the values the host set before it, as a
+// processor prepared with those values would: the trims and the bypass do not glide
+// there from their defaults. (The processor takes the bypass with each block; an empty
+// block hands it over, then reset settles everything on the present values.)
+void Instance::startFromPortValues (bool enabled) noexcept
+{
+    startingFresh = false;
+    juce::AudioBuffer<float> empty (audio.getArrayOfWritePointers(), audio.getNumChannels(), 0);
+    if (enabled)
+        processor->processBlock (empty, midi);
+    else
+        processor->processBlockBypassed (empty, midi);
+    processor->reset();
 }
 
 void Instance::applyPortValues() noexcept

@@ -80,6 +80,7 @@ private:
     Instance (double sampleRate, int blockLength, const LV2_URID_Map& map);
 
     void applyPortValues() noexcept;
+    void startFromPortValues (bool enabled) noexcept;
     void applyParameter (const Port& port, float plainValue) noexcept;
     float liveValue (const Port& port) const noexcept;
     void processChunk (int offset, int frames, bool enabled) noexcept;
@@ -104,6 +105,7 @@ private:
     std::atomic<bool> portValuesKnown { false };
     std::atomic<bool> takePortValuesAsTheyStand { false };
     float enabledValue = 1.0f;
+    bool startingFresh = true; // audio thread; set again by activate
     uint32_t enabledPort = 0;
     uint32_t meterPort = 0;
 

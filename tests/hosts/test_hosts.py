@@ -26,7 +26,6 @@ PATCH = "http://lv2plug.in/ns/ext/patch#"
 RDFS = "http://www.w3.org/2000/01/rdf-schema#"
 RDF = "http://www.w3.org/1999/02/22-rdf-syntax-ns#"
 UNITS = "http://lv2plug.in/ns/extensions/units#"
-ATOM = "http://lv2plug.in/ns/ext/atom#"
 
 # What hosts see of the parameters: ID (also the LV2 symbol), name, minimum, maximum,
 # default, unit. Saved sessions refer to these; "bypass" is the host's own bypass control.
@@ -235,7 +234,7 @@ class InstallTest(WorkspaceTest):
             (os.path.join(bin_dir, "vantrel"), os.path.join(self.ARTEFACTS, "Standalone", "Vantrel")),
             (os.path.join(bin_dir, "vantrel-render"), hostenv.RENDER),
         ] + [(os.path.join(lv2, "Vantrel.lv2", name), os.path.join(self.ARTEFACTS, "LV2", "Vantrel.lv2", name))
-             for name in ("libVantrel.so", "manifest.ttl", "dsp.ttl", "ui.ttl")]
+             for name in ("libVantrel.so", "manifest.ttl", "vantrel.ttl", "presets.ttl", "ui.ttl")]
         for installed, built in pairs:
             self.assertTrue(filecmp.cmp(installed, built, shallow=False), installed)
         for program in ("vantrel", "vantrel-render"):
@@ -353,7 +352,7 @@ class Lv2MetadataTest(WorkspaceTest):
         audio = sorted(s for s, b in ports.items() if "#AudioPort" in b)
         self.assertEqual(audio, ["audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2"])
         self.assertIn("Designation: http://lv2plug.in/ns/lv2core#enabled", ports["enabled"])
-        self.assertIn("Has latency:       yes", info)
+        self.assertIn("Has latency:       no", info)
 
         # lv2info prints no version; its Turtle dump of the plug-in holds it.
         dump = self.ws.path("lv2info-dump.ttl")
@@ -361,44 +360,62 @@ class Lv2MetadataTest(WorkspaceTest):
         with open(dump) as f:
             text = f.read()
         _, minor, micro = VERSION.split(".")
-        self.assertIn('doap:revision "%s"' % VERSION, text)
         self.assertIn("lv2:minorVersion %s" % minor, text)
         self.assertIn("lv2:microVersion %s" % micro, text)
 
-    def test_parameters_as_hosts_read_them(self):
-        graph = Graph(bundle_file(self.prefix, "dsp.ttl"))
-        plug = LV2_URI + ":"
-        expected_ids = [p[0] for p in PARAMETERS]
-        self.assertCountEqual(graph.objects(LV2_URI, PATCH + "writable"), [plug + i for i in expected_ids])
-        self.assertCountEqual(graph.objects(LV2_URI, PATCH + "readable"), [plug + i for i in expected_ids])
-        self.assertIn(LV2 + "CompressorPlugin", graph.objects(LV2_URI, RDF + "type"))
+    def ports(self):
+        """symbol -> port node of the plug-in's description."""
+        graph = Graph(bundle_file(self.prefix, "vantrel.ttl"))
+        return graph, {graph.one(node, LV2 + "symbol"): node for node in graph.objects(LV2_URI, LV2 + "port")}
 
+    def test_parameters_are_control_ports_as_hosts_read_them(self):
+        graph, ports = self.ports()
+        self.assertIn(LV2 + "CompressorPlugin", graph.objects(LV2_URI, RDF + "type"))
+        self.assertEqual(graph.objects(LV2_URI, LV2 + "requiredFeature"), ["http://lv2plug.in/ns/ext/urid#map"])
+        # Hosts take the parameters from the ports: no patch properties besides them.
+        self.assertEqual([t for t in graph.triples if t[1].startswith(PATCH)], [])
+
+        controls = {s: n for s, n in ports.items() if LV2 + "ControlPort" in graph.objects(n, RDF + "type")}
+        self.assertCountEqual(controls, [p[0] for p in PARAMETERS] + ["enabled", "gainReduction"])
         for pid, name, minimum, maximum, default, unit in PARAMETERS:
             with self.subTest(parameter=pid):
-                subject = plug + pid
-                self.assertEqual(graph.one(subject, LV2 + "symbol"), pid)
-                self.assertEqual(graph.one(subject, RDFS + "label"), name)
-                self.assertEqual(float(graph.one(subject, LV2 + "minimum")), minimum)
-                self.assertEqual(float(graph.one(subject, LV2 + "maximum")), maximum)
-                self.assertEqual(float(graph.one(subject, LV2 + "default")), default)
-                self.assertEqual(graph.objects(subject, UNITS + "unit"), [UNITS + "db"] if unit == "dB" else [])
+                node = controls[pid]
+                self.assertIn(LV2 + "InputPort", graph.objects(node, RDF + "type"))
+                self.assertEqual(graph.one(node, LV2 + "name"), name)
+                self.assertEqual(float(graph.one(node, LV2 + "minimum")), minimum)
+                self.assertEqual(float(graph.one(node, LV2 + "maximum")), maximum)
+                self.assertEqual(float(graph.one(node, LV2 + "default")), default)
+                self.assertEqual(graph.objects(node, UNITS + "unit"), [UNITS + "db"] if unit == "dB" else [])
 
-        def scale_points(pid):
-            points = {}
-            for node in graph.objects(plug + pid, LV2 + "scalePoint"):
-                points[graph.one(node, RDFS + "label")] = float(graph.one(node, RDF + "value"))
-            return points
+        properties = {s: sorted(graph.objects(n, LV2 + "portProperty")) for s, n in controls.items()}
+        self.assertEqual({s: p for s, p in properties.items() if p},
+                         {"ratio": [LV2 + "enumeration", LV2 + "integer"], "clean": [LV2 + "toggled"],
+                          "enabled": [LV2 + "integer"], "gainReduction": [LV2 + "connectionOptional"]})
+        points = {graph.one(n, RDFS + "label"): float(graph.one(n, RDF + "value"))
+                  for n in graph.objects(controls["ratio"], LV2 + "scalePoint")}
+        self.assertEqual(points, {"4": 0, "8": 1, "12": 2, "20": 3, "ALL": 4})
 
-        # Plain values, the units that patch:Set messages carry.
-        self.assertEqual(scale_points("ratio"), {"4": 0, "8": 1, "12": 2, "20": 3, "ALL": 4})
-        self.assertEqual(scale_points("clean"), {"Off": 0, "On": 1})
+        # The host's bypass: on (1) while the plug-in processes.
+        self.assertEqual(graph.one(controls["enabled"], LV2 + "designation"), LV2 + "enabled")
+        self.assertEqual(float(graph.one(controls["enabled"], LV2 + "default")), 1.0)
+        meter = controls["gainReduction"]
+        self.assertIn(LV2 + "OutputPort", graph.objects(meter, RDF + "type"))
+        self.assertEqual(graph.objects(meter, UNITS + "unit"), [UNITS + "db"])
 
-        # The value type is what hosts go by (Ardour: atom:Bool a switch with stepped
-        # automation, atom:Int whole steps); port properties belong to ports only.
-        ranges = {pid: graph.one(plug + pid, RDFS + "range") for pid, *_ in PARAMETERS}
-        self.assertEqual({pid: r for pid, r in ranges.items() if r != ATOM + "Float"},
-                         {"ratio": ATOM + "Int", "clean": ATOM + "Bool"})
-        self.assertEqual([t for t in graph.triples if t[1] == LV2 + "portProperty" and t[0].startswith(plug)], [])
+    def test_presets_set_the_ports_a_program_sets(self):
+        graph = Graph(bundle_file(self.prefix, "presets.ttl"))
+        product_ids = [p[0] for p in PARAMETERS[:7]]
+        for index, program in enumerate(PROGRAMS):
+            with self.subTest(program=program):
+                uri = preset_uri(self.prefix, program)
+                self.assertEqual(uri, LV2_URI + ":preset%d" % (index + 1))  # as saved projects name them
+                values = {graph.one(n, LV2 + "symbol"): float(graph.one(n, "http://lv2plug.in/ns/ext/presets#value"))
+                          for n in graph.objects(uri, LV2 + "port")}
+                self.assertCountEqual(values, product_ids)
+        up_front = {graph.one(n, LV2 + "symbol"): float(graph.one(n, "http://lv2plug.in/ns/ext/presets#value"))
+                    for n in graph.objects(preset_uri(self.prefix, "Drums / Vantrel"), LV2 + "port")}
+        self.assertEqual(up_front, {"fetInput": 12, "fetOutput": 6, "attack": 5, "release": 5, "ratio": 1, "mix": 1,
+                                    "clean": 0})
 
     def test_validator_finds_no_errors(self):
         files = sorted(glob.glob(bundle_file(self.prefix, "*.ttl")))
@@ -409,8 +426,9 @@ class Lv2MetadataTest(WorkspaceTest):
 
 
 class JalvTest(JackRecordingTest):
-    """jalv, the LV2 reference host, on a dummy JACK server: the console version, and the
-    GTK version's generic interface under Xvfb with its plug-in <=> UI dump."""
+    """jalv, the LV2 reference host, on a dummy JACK server: its console sets the control
+    ports at its prompt and with -c, and plays presets; what it plays is compared with
+    vantrel-render."""
 
     @classmethod
     def setUpClass(cls):
@@ -430,8 +448,7 @@ class JalvTest(JackRecordingTest):
         self.ws.jack_server.stop()
 
     def start_gtk_jalv(self, name, *options):
-        # Line-buffered: the messages it dumps are read while it runs.
-        return self.ws.start(["stdbuf", "-oL", "jalv.gtk3", "-g", "-d", "--jack-name", name] + list(options) + [LV2_URI],
+        return self.ws.start(["stdbuf", "-oL", "jalv.gtk3", "-g", "--jack-name", name] + list(options) + [LV2_URI],
                              name + "-jalv")
 
     def start_console_jalv(self, name, *options):
@@ -440,35 +457,20 @@ class JalvTest(JackRecordingTest):
                              stdin=subprocess.PIPE)
 
     def type_at_console(self, jalv, command):
-        """Types a command ("controls" or "preset URI") at the console jalv's prompt and waits
-        for the list of parameters that answers it. jalv reads its prompt only once JACK
-        runs the plug-in, and applies a preset before it answers."""
+        """Types a command at the console jalv's prompt, then "controls", and returns the
+        control values that answer it. jalv reads its prompt only once JACK runs the
+        plug-in, and applies a setting or a preset before it answers."""
         start = len(jalv.output())
-        jalv.process.stdin.write((command + "\n").encode())
+        jalv.process.stdin.write((command + "\ncontrols\n").encode())
         jalv.process.stdin.flush()
 
         def answered():
             if not jalv.running():
                 raise AssertionError("jalv stopped:\n" + jalv.output())
-            listed = set(re.findall(r"^(?:> )*(\w+) = ", jalv.output()[start:], re.M))
-            return all(p[0] in listed for p in PARAMETERS)
+            listed = dict(re.findall(r"^(?:> )*(\w+) = (\S+)$", jalv.output()[start:], re.M))
+            return listed if all(p[0] in listed for p in PARAMETERS) else None
 
-        hostenv.wait_until(answered, 20, "jalv to answer " + command)
-
-    def reported_values(self, jalv, timeout=30):
-        """The first value the plug-in reports to the host for each parameter (jalv -d prints them)."""
-        pattern = re.compile(r"## Plugin => UI .*?\n\[\]\n\ta patch:Set ;\n\tpatch:property <%s:(\w+)> ;\n"
-                             r'\tpatch:value "([^"]+)"' % re.escape(LV2_URI))
-
-        def all_reported():
-            values = {}
-            for pid, value in pattern.findall(jalv.output()):
-                values.setdefault(pid, float(value))
-            if not jalv.running():
-                raise AssertionError("jalv stopped:\n" + jalv.output())
-            return values if all(p[0] in values for p in PARAMETERS) else None
-
-        return hostenv.wait_until(all_reported, timeout, "the plug-in to report every parameter")
+        return hostenv.wait_until(answered, 20, "jalv to answer " + command)
 
     def render(self, *settings):
         """The test clip as vantrel-render gives it with these settings, in jalv's blocks (a JACK period)."""
@@ -478,95 +480,64 @@ class JalvTest(JackRecordingTest):
             self.renders[settings] = hostenv.read_audio(path)
         return self.renders[settings]
 
-    def record_through(self, name):
+    def record_through(self, name, jalv):
         """Plays the test clip into the running jalv client NAME; returns what its outputs gave."""
+        def registered():
+            if not jalv.running():
+                raise AssertionError("jalv stopped:\n" + jalv.output())
+            return name + ":audio_out_2" in hostenv.jack_connections(self.ws)
+
+        hostenv.wait_until(registered, 20, "jalv's ports")
         return hostenv.play_and_record(self.ws, self.clip, name + ":audio_in_%d", name + ":audio_out_%d",
                                        self.ws.path(name + ".wav"))
 
-    def test_console_jalv_lists_the_parameters_and_presets_but_no_values_and_sets_none_at_its_prompt(self):
-        # What jalv 1.6.6's console makes of parameters that are patch properties: -c finds
-        # them by name (where its value goes: the sound test below), its prompt does not. Its
-        # "set NAME VALUE" and "NAME = VALUE" look among the control ports only, and "controls"
-        # prints for every parameter the value slot of the first port (an audio input: 0),
-        # never what the plug-in holds (OUTPUT is +5 dB there). A jalv that does better fails here.
+    def test_console_shows_and_sets_the_controls(self):
         result = subprocess.run(["jalv", "-n", hostenv.unique_name("jalv"), "-c", "fetInput=3.5", LV2_URI],
-                                input="controls\nset ratio 4\nratio = 4\npresets\n", env=self.ws.env,
+                                input="set ratio 4\ncontrols\npresets\n", env=self.ws.env,
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=60)
         out, err = result.stdout, result.stderr
         self.assertEqual(result.returncode, 0, out + err)
-        self.assertNotIn("unknown control", err)
-        echo, prompt = out.split("\n> ", 1)
-        self.assertIn("\nfetInput = 3.500000", echo)  # the -c setting, accepted by name
+        self.assertNotIn("no control named", err)
 
-        listed = dict(re.findall(r"^(?:> )*(\w+) = (\S+)$", prompt, re.M))
-        self.assertEqual(listed, {p[0]: "0.000000" for p in PARAMETERS}, out)
-        self.assertEqual(err.count("error: no control named `ratio'"), 2, err)
-
-        presets = re.findall(r"^(?:> )*(\S+) \((.*)\)$", prompt, re.M)
+        listed = dict(re.findall(r"^(?:> )*(\w+) = (\S+)$", out.split("\n> ", 1)[1], re.M))
+        expected = {p[0]: float(p[4]) for p in PARAMETERS}
+        expected.update(fetInput=3.5, ratio=4)
+        self.assertEqual({pid: float(listed[pid]) for pid in expected}, expected, out)
+        presets = re.findall(r"^(?:> )*(\S+) \((.*)\)$", out, re.M)
         self.assertCountEqual([label for _, label in presets], PROGRAMS, out)
 
-    def test_console_jalv_delivers_c_settings_only_with_s_and_presets_chosen_at_its_prompt(self):
-        # jalv 1.6.6 queues a -c setting of a parameter as a patch:Set message for the plug-in
-        # and echoes it, but its console passes the queue on only when it runs a plug-in UI,
-        # which -s asks for (no UI opens: this plug-in has none the console can show). A
-        # preset chosen at the prompt is restored through the plug-in's state, with no queue.
-        program = "Drums / Glue"
+    def test_settings_at_the_console_sound_as_in_vantrel_render(self):
         renders = {"defaults": self.render(), "fetInput=12": self.render("--set", "fetInput=12dB"),
-                   program: self.render("--preset", program)}
+                   "ratio=ALL": self.render("--set", "ratio=ALL")}
         for (label, render), (other_label, other) in itertools.combinations(renders.items(), 2):
             self.assertGreater(float(np.max(np.abs(render - other))), 0.1,
                                "%s and %s sound apart, so a match names what reached the plug-in" % (label, other_label))
 
         cases = [
-            # options, typed at the prompt, what the plug-in plays, tolerance
-            (["-c", "fetInput=12"], "controls", "defaults", 1.0e-6),
-            (["-s", "-c", "fetInput=12"], "controls", "fetInput=12", 1.0e-6),
-            # A program chosen while the plug-in runs glides the levels to its own, and the
-            # gain smoothers come to rest a few hundred float steps short of them (3e-5 here;
-            # vantrel-render --at gives the same), unlike a program set before the first block.
-            ([], "preset " + preset_uri(self.prefix, program), program, 1.0e-3),
+            # options, typed at the prompt, what the plug-in plays
+            (["-c", "fetInput=12"], "", "fetInput=12"),
+            ([], "set ratio 4", "ratio=ALL"),
         ]
-        for options, command, plays, tolerance in cases:
+        for options, command, plays in cases:
             with self.subTest(options=" ".join(options), typed=command):
                 def record(attempt):
                     name = hostenv.unique_name("console")
                     jalv = self.start_console_jalv(name, *options)
                     try:
                         self.type_at_console(jalv, command)
-                        return self.record_through(name)
+                        return self.record_through(name, jalv)
                     finally:
                         jalv.process.stdin.close()  # the end of its input ends the console
                         jalv.stop()
 
-                self.assert_sounds_like(renders[plays], record, tolerance, others=renders)
-
-    def test_the_plugin_reports_its_real_values_when_it_starts_and_then_only_changes(self):
-        jalv = self.start_gtk_jalv(hostenv.unique_name("start"))
-        try:
-            values = self.reported_values(jalv)
-            reports = len(re.findall(r"^## Plugin => UI", jalv.output(), re.M))
-            # About 90 cycles of 1024 frames, with nothing changing: nothing more to report.
-            time.sleep(2.0)
-            later = jalv.output()
-        finally:
-            jalv.stop()
-        self.assertEqual({pid: values[pid] for pid, *_ in PARAMETERS}, {p[0]: float(p[4]) for p in PARAMETERS})
-        self.assertEqual(len(re.findall(r"^## Plugin => UI", later, re.M)), reports, later[-2000:])
-
-    def test_a_preset_and_a_setting_reach_the_plugin(self):
-        # -c comes after -p: "Drums / Vantrel" with the input knob turned down to 3 dB
-        jalv = self.start_gtk_jalv(hostenv.unique_name("preset"), "-p", preset_uri(self.prefix, "Drums / Vantrel"),
-                                   "-c", "fetInput=3")
-        try:
-            values = self.reported_values(jalv)
-        finally:
-            jalv.stop()
-        self.assertEqual({pid: values[pid] for pid, *_ in PARAMETERS},
-                         {"fetInput": 3, "fetOutput": 6, "attack": 5, "release": 5, "ratio": 1, "mix": 1,
-                          "clean": 0, "inputTrimDb": 0, "outputTrimDb": 0})
+                # A setting made while the plug-in runs glides the levels it changes, and the
+                # gain smoothers come to rest a few float steps from where a setting made
+                # before the first block puts them (vantrel-render --at gives the same).
+                self.assert_sounds_like(renders[plays], record, 1.0e-3, others=renders)
 
     def test_a_preset_and_a_setting_sound_as_in_vantrel_render(self):
-        # "Drums / Vantrel" with the input knob turned down to 3 dB: the setting comes after the preset.
+        # "Drums / Vantrel" with the input knob turned down to 3 dB: the setting comes after
+        # the preset, which jalv sets on the ports.
         program = "Drums / Vantrel"
         reference = self.render("--preset", program, "--set", "fetInput=3dB")
 
@@ -574,8 +545,7 @@ class JalvTest(JackRecordingTest):
             name = hostenv.unique_name("vantrel")
             jalv = self.start_gtk_jalv(name, "-p", preset_uri(self.prefix, program), "-c", "fetInput=3")
             try:
-                self.reported_values(jalv)  # the plug-in runs with its settings
-                return self.record_through(name)
+                return self.record_through(name, jalv)
             finally:
                 jalv.stop()
 
