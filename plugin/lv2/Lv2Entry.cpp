@@ -36,11 +36,10 @@ const LV2_Descriptor descriptor {
     [] (const char* uri) -> const void* {
         static const LV2_State_Interface state {
             [] (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle stateHandle, uint32_t, const LV2_Feature* const*) {
-                return instanceOf (handle).save (store, stateHandle);
+        return instanceOf (handle).save (store, stateHandle);
             },
             [] (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle stateHandle, uint32_t,
-                const LV2_Feature* const*) { return instanceOf (handle).restore (retrieve, stateHandle); }
-        };
+                const LV2_Feature* const*) { return instanceOf (handle).restore (retrieve, stateHandle); } };
         return std::strcmp (uri, LV2_STATE__interface) == 0 ? &state : nullptr;
     }
 };

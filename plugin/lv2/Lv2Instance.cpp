@@ -284,10 +284,44 @@ float Instance::liveValue (const Port& port) const noexcept
 void Instance::notifyParametersChangedByPorts()
 {
     const juce::ScopedValueSetter<bool> fromPorts (passingPortChangesOn, true);
+    bool changed = false;
 
     for (const auto& port : ports)
+    {
         if (port.kind == PortKind::parameter && toEditor[port.index].exchange (false, std::memory_order_acquire))
+        {
             parameters[port.index]->sendValueChangedMessageToListeners (parameters[port.index]->getValue());
+            changed = true;
+        }
+    }
+
+    if (changed)
+        followPresetChosenInHost();
+}
+
+// A host applies an LV2 preset by setting the ports to its values; the editor's preset
+// picker then names that preset instead of showing the previous one as edited.
+void Instance::followPresetChosenInHost()
+{
+    const auto matches = [this] (int index) {
+        bool all = true;
+        processor->forEachPresetValue (index, [&all] (juce::RangedAudioParameter& parameter, float value) {
+            all = all && std::abs (parameter.getValue() - value) <= 1.0e-6f;
+        });
+        return all;
+    };
+
+    if (matches (processor->getCurrentProgram()))
+        return;
+
+    for (int i = 0; i < static_cast<int> (processor->presets.size()); ++i)
+    {
+        if (matches (i))
+        {
+            processor->currentProgram = i;
+            return;
+        }
+    }
 }
 
 void Instance::audioProcessorParameterChanged (juce::AudioProcessor*, int parameterIndex, float)
@@ -341,8 +375,8 @@ LV2_State_Status Instance::save (LV2_State_Store_Function store, LV2_State_Handl
     processor->getStateInformation (blob);
     const auto text = blob.toBase64Encoding();
 
-    auto status = store (handle, stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, atomString,
-                         LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
+    auto status =
+        store (handle, stateKey, text.toRawUTF8(), text.getNumBytesAsUTF8() + 1, atomString, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
     if (status != LV2_STATE_SUCCESS)
         return status;
 
@@ -361,8 +395,7 @@ LV2_State_Status Instance::restore (LV2_State_Retrieve_Function retrieve, LV2_St
     uint32_t flags = 0;
 
     // Presets of earlier versions name a program instead of holding values.
-    if (const void* program = retrieve (handle, programKey, &size, &type, &flags);
-        program != nullptr && size == sizeof (int32_t))
+    if (const void* program = retrieve (handle, programKey, &size, &type, &flags); program != nullptr && size == sizeof (int32_t))
     {
         int32_t index = 0;
         std::memcpy (&index, program, sizeof index);
@@ -386,8 +419,8 @@ LV2_State_Status Instance::restore (LV2_State_Retrieve_Function retrieve, LV2_St
     processor->setStateInformation (blob.getData(), static_cast<int> (blob.getSize()));
 
     const void* agree = retrieve (handle, portsKey, &size, &type, &flags);
-    const bool portsHoldTheValues = agree != nullptr && type == atomBool && size == sizeof (int32_t)
-        && *static_cast<const int32_t*> (agree) != 0;
+    const bool portsHoldTheValues =
+        agree != nullptr && type == atomBool && size == sizeof (int32_t) && *static_cast<const int32_t*> (agree) != 0;
 
     if (portsHoldTheValues)
         portValuesKnown = false; // the host sets the ports with the state: apply them all

@@ -52,7 +52,8 @@ public:
     int getBlockLength() const noexcept { return blockLength; }
 
     /** Message thread (the UI's timer): tells the processor's listeners (the editor)
-        about every parameter the host's ports have changed since the last call. */
+        about every parameter the host's ports have changed since the last call, and
+        makes a factory preset whose values the ports now hold the current program. */
     void notifyParametersChangedByPorts();
 
     /** Message thread: calls `write (portIndex, value)` for every control port whose
@@ -81,6 +82,7 @@ private:
 
     void applyPortValues() noexcept;
     void startFromPortValues (bool enabled) noexcept;
+    void followPresetChosenInHost();
     void applyParameter (const Port& port, float plainValue) noexcept;
     float liveValue (const Port& port) const noexcept;
     void processChunk (int offset, int frames, bool enabled) noexcept;
@@ -95,13 +97,13 @@ private:
     const int blockLength;
     const std::vector<Port> ports;
 
-    std::vector<float*> buffers;                               // by port index
-    std::vector<juce::RangedAudioParameter*> parameters;       // by port index
-    std::vector<std::atomic<float>*> liveValues;               // by port index
-    std::vector<int> portOfParameter;                          // by parameter index
-    std::unique_ptr<std::atomic<float>[]> lastPortValues;      // by port index
-    std::unique_ptr<std::atomic<bool>[]> toEditor;             // by port index
-    std::unique_ptr<std::atomic<bool>[]> toHost;               // by port index
+    std::vector<float*> buffers;                          // by port index
+    std::vector<juce::RangedAudioParameter*> parameters;  // by port index
+    std::vector<std::atomic<float>*> liveValues;          // by port index
+    std::vector<int> portOfParameter;                     // by parameter index
+    std::unique_ptr<std::atomic<float>[]> lastPortValues; // by port index
+    std::unique_ptr<std::atomic<bool>[]> toEditor;        // by port index
+    std::unique_ptr<std::atomic<bool>[]> toHost;          // by port index
     std::atomic<bool> portValuesKnown { false };
     std::atomic<bool> takePortValuesAsTheyStand { false };
     float enabledValue = 1.0f;

@@ -13,6 +13,7 @@ namespace
                                   "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
                                   "@prefix opts:  <http://lv2plug.in/ns/ext/options#> .\n"
                                   "@prefix pg:    <http://lv2plug.in/ns/ext/port-groups#> .\n"
+                                  "@prefix pprops: <http://lv2plug.in/ns/ext/port-props#> .\n"
                                   "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .\n"
                                   "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n"
                                   "@prefix rdfs:  <http://www.w3.org/2000/01/rdf-schema#> .\n"
@@ -71,6 +72,8 @@ namespace
             properties.add ("lv2:toggled");
         if (output)
             properties.add ("lv2:connectionOptional");
+        if (port.kind == PortKind::enabled)
+            properties.add ("pprops:notOnGUI"); // hosts show it as their own bypass button
         if (! properties.isEmpty())
             out << "\t\tlv2:portProperty " << properties.joinIntoString (" , ") << " ;\n";
 

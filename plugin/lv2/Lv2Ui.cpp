@@ -175,8 +175,8 @@ namespace
             return 0;
         } };
         static const LV2UI_Resize resize { nullptr, [] (LV2UI_Feature_Handle ui, int width, int height) {
-            return static_cast<Ui*> (ui)->hostResized (width, height);
-        } };
+                                              return static_cast<Ui*> (ui)->hostResized (width, height);
+                                          } };
 
         if (std::strcmp (uri, LV2_UI__idleInterface) == 0)
             return &idle;

@@ -163,14 +163,24 @@ def state_blob(data):
     return data[start:start + 8 + length + 1]
 
 
+def lv2_state_file(session, processor):
+    """The text of the state.ttl Ardour saved for the LV2 insert, and its state folder."""
+    state_dir = processor.find("lv2").get("state-dir")
+    return read_text(os.path.join(session, "plugins", processor.get("id"), state_dir, "state.ttl")), state_dir
+
+
 def lv2_state(session, processor):
     """The blob the LV2 plug-in stored in the session's state folder, and that folder."""
-    state_dir = processor.find("lv2").get("state-dir")
-    ttl = os.path.join(session, "plugins", processor.get("id"), state_dir, "state.ttl")
-    match = re.search(r'StateString> "([^"]+)"', read_text(ttl))
+    text, state_dir = lv2_state_file(session, processor)
+    match = re.search(r'StateString> "([^"]+)"', text)
     if match is None:
-        raise AssertionError("no state string in " + ttl)
+        raise AssertionError("no state string in the state of insert %s (%s)" % (processor.get("id"), state_dir))
     return state_blob(juce_base64_decode(match.group(1))), state_dir
+
+
+def lv2_port_values(processor):
+    """The input control ports' values Ardour keeps in the session file: symbol -> value."""
+    return {port.get("symbol"): float(port.get("value")) for port in processor.find("lv2").findall("Port")}
 
 
 def vst3_state(processor):
@@ -194,11 +204,43 @@ def automation_lanes(processor):
 
 
 def controls_offered(output):
-    """What a Lua step reported of the insert's controls, in Ardour's order:
-    (name, label, switch, whole steps, lane interpolation)."""
-    return [(name, label, toggled == "true", integer == "true", "stepped" if interpolation == "0" else "linear")
-            for name, label, toggled, integer, interpolation
-            in re.findall(r"^CONTROL ([^|]*)\|([^|]*)\|(\w+)\|(\w+)\|(\d+)$", output, re.M)]
+    """What insert_plugin.lua reported of the insert's controls, in Ardour's order:
+    (parameter, name, label, switch, whole steps, menu, lane interpolation)."""
+    return [(int(parameter), name, label, toggled == "true", integer == "true", enumeration == "true",
+             "stepped" if interpolation == "0" else "linear")
+            for parameter, name, label, toggled, integer, enumeration, interpolation
+            in re.findall(r"^CONTROL (\d+)\|([^|]*)\|([^|]*)\|(\w+)\|(\w+)\|(\w+)\|(\d+)$", output, re.M)]
+
+
+def outputs_offered(output):
+    """The plug-in's output controls insert_plugin.lua found: (parameter, label)."""
+    return [(int(parameter), label) for parameter, label in re.findall(r"^OUTPUT (\d+)\|(.*)$", output, re.M)]
+
+
+def output_readings(output, parameter):
+    """An output control's readings while the session played: (transport position, value)."""
+    return [(int(position), float(value))
+            for found, position, value in re.findall(r"^READ (\d+)\|(\d+)\|(\S+)$", output, re.M)
+            if int(found) == parameter]
+
+
+def bypass_report(output, label):
+    """What insert_plugin.lua reported under `label` (BYPASSED, RESUMED): whether the
+    insert is enabled and active, and each control's value by parameter."""
+    match = re.search(r"^%s enabled=(\w+) active=(\w+)$" % label, output, re.M)
+    if match is None:
+        raise AssertionError("no %s report in the output" % label)
+    values = {int(p): float(v) for p, v in re.findall(r"^%s (\d+)\|(\S+)$" % label, output, re.M)}
+    return match.group(1) == "true", match.group(2) == "true", values
+
+
+# What the Lua steps print themselves; every other line is Ardour's.
+OWN_LINES = ("CONTROL ", "OUTPUT ", "READ ", "BYPASSED ", "RESUMED ")
+
+
+def host_messages(output, words):
+    """Ardour's lines in a Lua step's output that contain any of `words`."""
+    return [line for line in output.splitlines() if not line.startswith(OWN_LINES) and any(w in line for w in words)]
 
 
 def first_difference(a, b):
@@ -209,4 +251,6 @@ def first_difference(a, b):
     return int(differing[0]) if len(differing) else None
 
 
+# How Ardour names the automation lane of one of the LV2's properties, the form its
+# parameters took up to 0.9.1: "property-URI:ID".
 LV2_PROPERTY = "property-" + LV2_URI + ":"

@@ -390,7 +390,8 @@ class Lv2MetadataTest(WorkspaceTest):
         properties = {s: sorted(graph.objects(n, LV2 + "portProperty")) for s, n in controls.items()}
         self.assertEqual({s: p for s, p in properties.items() if p},
                          {"ratio": [LV2 + "enumeration", LV2 + "integer"], "clean": [LV2 + "toggled"],
-                          "enabled": [LV2 + "integer"], "gainReduction": [LV2 + "connectionOptional"]})
+                          "enabled": ["http://lv2plug.in/ns/ext/port-props#notOnGUI", LV2 + "integer"],
+                          "gainReduction": [LV2 + "connectionOptional"]})
         points = {graph.one(n, RDFS + "label"): float(graph.one(n, RDF + "value"))
                   for n in graph.objects(controls["ratio"], LV2 + "scalePoint")}
         self.assertEqual(points, {"4": 0, "8": 1, "12": 2, "20": 3, "ALL": 4})
