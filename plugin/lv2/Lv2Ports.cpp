@@ -79,6 +79,11 @@ std::vector<Port> describePorts (zep::Processor& processor)
             continue;
 
         auto port = parameterPort (processor, *ranged, i);
+        // The trims share their names with the compressor's INPUT and OUTPUT knobs;
+        // hosts that keep settings by port name (Audacity) need names of their own.
+        if (port.symbol == zep::ShellParamID::inputTrimDb || port.symbol == zep::ShellParamID::outputTrimDb)
+            port.name << " TRIM";
+
         if (port.symbol == zep::ShellParamID::bypass)
         {
             // LV2 defines its own bypass control: a switch that is on while the

@@ -52,6 +52,7 @@ PACKAGES = {
     "jalv": "jalv", "jalv.gtk3": "jalv", "lv2ls": "lilv-utils", "lv2info": "lilv-utils",
     "lv2_validate": "lv2-dev", "sord_validate": "sordi", "sordi": "sordi", "sox": "sox", "soxi": "sox",
     "gst-inspect-1.0": "gstreamer1.0-tools", "gst-launch-1.0": "gstreamer1.0-tools",
+    "audacity": "audacity",
 }
 
 # Library folders where systems install Ardour's private programs and libraries,

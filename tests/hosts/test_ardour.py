@@ -174,8 +174,8 @@ class ArdourLv2SessionTest(ArdourRoundTrip, ArdourTest):
     # bypass button, not a control of its own (the port is marked not for a generic GUI).
     LABELS = [(PORTS[pid], label) for pid, label in
               [("fetInput", "INPUT"), ("fetOutput", "OUTPUT"), ("attack", "ATTACK"), ("release", "RELEASE"),
-               ("ratio", "RATIO"), ("mix", "MIX"), ("clean", "CLEAN"), ("inputTrimDb", "INPUT"),
-               ("outputTrimDb", "OUTPUT")]]
+               ("ratio", "RATIO"), ("mix", "MIX"), ("clean", "CLEAN"), ("inputTrimDb", "INPUT TRIM"),
+               ("outputTrimDb", "OUTPUT TRIM")]]
     INPUT_LANE = "parameter-%d" % PORTS["fetInput"]
     # An LV2 preset sets the ports alone: the plug-in's own program stays the one it
     # started with (Default), whichever preset Ardour loaded.

@@ -67,8 +67,8 @@ PROPERTIES = {
                         "(0): 4 - 4", "(1): 8 - 8", "(2): 12 - 12", "(3): 20 - 20", "(4): ALL - ALL"]),
     "mix": ("MIX", [WRITABLE, "Float. Range: 0 - 1 Default: 1"]),
     "clean": ("CLEAN", [WRITABLE, "Boolean. Default: false"]),
-    "inputTrimDb": ("INPUT", [WRITABLE, "Float. Range: -24 - 24 Default: 0"]),
-    "outputTrimDb": ("OUTPUT", [WRITABLE, "Float. Range: -24 - 24 Default: 0"]),
+    "inputTrimDb": ("INPUT TRIM", [WRITABLE, "Float. Range: -24 - 24 Default: 0"]),
+    "outputTrimDb": ("OUTPUT TRIM", [WRITABLE, "Float. Range: -24 - 24 Default: 0"]),
     "enabled": ("Enabled", [WRITABLE, "Integer. Range: 0 - 1 Default: 1"]),
     "gainReduction": ("Gain Reduction", ["flags: readable, controllable", "Float. Range: 0 - 60 Default: 0"]),
 }

@@ -381,7 +381,8 @@ class Lv2MetadataTest(WorkspaceTest):
             with self.subTest(parameter=pid):
                 node = controls[pid]
                 self.assertIn(LV2 + "InputPort", graph.objects(node, RDF + "type"))
-                self.assertEqual(graph.one(node, LV2 + "name"), name)
+                # The trims' ports are named apart from the knobs they share a name with.
+                self.assertEqual(graph.one(node, LV2 + "name"), name + " TRIM" if pid.endswith("TrimDb") else name)
                 self.assertEqual(float(graph.one(node, LV2 + "minimum")), minimum)
                 self.assertEqual(float(graph.one(node, LV2 + "maximum")), maximum)
                 self.assertEqual(float(graph.one(node, LV2 + "default")), default)
