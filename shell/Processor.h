@@ -136,10 +136,9 @@ private:
     std::atomic<float>* const outputTrimRaw;
     std::atomic<float>* const bypassRaw;
     juce::AudioProcessorParameter* const bypassParameter;
-    // JUCE's LV2 wrapper sets a bypass parameter from the lv2:enabled port before
-    // every block, which reports that parameter to the host every block. In LV2 the
-    // processor therefore names no bypass parameter; the wrapper then calls
-    // processBlockBypassed while the host has the plug-in disabled.
+    // In LV2 the host's bypass is its lv2:enabled port, which takes the bypass
+    // parameter's place: the processor names no bypass parameter there, and the LV2
+    // entry calls processBlockBypassed while the host has the plug-in disabled.
     const bool bypassFromHostCalls;
     std::atomic<float> hostBypass { 0.0f };
     std::atomic<float>* const bypassSource; // hostBypass in LV2, else bypassRaw

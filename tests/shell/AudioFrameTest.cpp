@@ -135,8 +135,8 @@ TEST (AudioFrame, BypassCrossfadeTakes30MillisecondsEachWay)
 
 TEST (AudioFrame, InLv2TheHostsEnabledPortIsTheBypass)
 {
-    // JUCE's LV2 wrapper calls processBlockBypassed while the host's lv2:enabled port
-    // says disabled, once the processor names no bypass parameter of its own.
+    // The LV2 entry calls processBlockBypassed while the host's lv2:enabled port says
+    // disabled; the processor names no bypass parameter of its own there.
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
     auto processor = makeProcessor (silentProduct());
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
