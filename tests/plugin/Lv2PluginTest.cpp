@@ -232,4 +232,69 @@ TEST (Lv2Instance, AStateWhoseValuesThePortsHoldLetsThePortsCount)
     EXPECT_EQ (second.restore (portsOnly), LV2_STATE_ERR_NO_PROPERTY);
 }
 
+// What the UI's timer passes on, both ways: port changes reach the editor's listeners
+// (and are not written back to the host as if the editor had made them), and what the
+// editor or a program changed is written to the host's ports, so its controls follow.
+TEST (Lv2Instance, PortsAndEditorStayInStepBothWays)
+{
+    struct Heard final : juce::AudioProcessorParameter::Listener
+    {
+        std::vector<int> indexes;
+        void parameterValueChanged (int index, float) override { indexes.push_back (index); }
+        void parameterGestureChanged (int, bool) override {}
+    } heard;
+
+    Host host (512);
+    auto& processor = host.instance->getProcessor();
+    auto* attack = processor.parameters.getParameter ("attack");
+    attack->addListener (&heard);
+
+    host.control ("attack") = 6.5f;
+    host.run (512);
+    EXPECT_TRUE (heard.indexes.empty()) << "the audio thread tells no listener";
+    host.instance->notifyParametersChangedByPorts();
+    EXPECT_EQ (heard.indexes.size(), 1u);
+
+    std::map<uint32_t, float> written;
+    const auto collect = [&written] (uint32_t port, float value) { written[port] = value; };
+    host.instance->forEachValueForHost (collect);
+    EXPECT_TRUE (written.empty()) << "a change the host made is not written back to it";
+
+    processor.setCurrentProgram (4); // chosen in the editor's preset picker
+    host.instance->forEachValueForHost (collect);
+    std::map<std::string, float> bySymbol;
+    for (const auto& [index, value] : written)
+        bySymbol[host.instance->getPorts()[index].symbol.toStdString()] = value;
+    EXPECT_EQ (bySymbol.size(), 7u) << "every product parameter a program sets";
+    EXPECT_EQ (bySymbol.at ("ratio"), 4.0f);
+    EXPECT_FLOAT_EQ (bySymbol.at ("fetInput"), 16.5f);
+    EXPECT_FLOAT_EQ (bySymbol.at ("mix"), 0.4f);
+    attack->removeListener (&heard);
+
+    // The host sets the ports as told: nothing changes, and nothing is applied twice.
+    for (const auto& [symbol, value] : bySymbol)
+        host.control (symbol) = value;
+    const float mix = host.live ("mix");
+    host.run (512);
+    EXPECT_EQ (host.live ("mix"), mix);
+}
+
+// A host applies its preset list by setting the ports; the editor's preset picker then
+// shows that preset as the current program.
+TEST (Lv2Instance, APresetChosenInTheHostBecomesTheProgram)
+{
+    Host host (512);
+    for (const auto& [symbol, value] : std::map<std::string, float> { { "fetInput", 12.0f },
+                                                                      { "fetOutput", 6.0f },
+                                                                      { "attack", 5.0f },
+                                                                      { "release", 5.0f },
+                                                                      { "ratio", 1.0f },
+                                                                      { "mix", 1.0f },
+                                                                      { "clean", 0.0f } })
+        host.control (symbol) = value;
+    host.run (512);
+    host.instance->notifyParametersChangedByPorts();
+    EXPECT_EQ (host.instance->getProcessor().getCurrentProgram(), 3) << "Drums / Vantrel";
+}
+
 } // namespace
