@@ -1,5 +1,7 @@
 #include "plugin/lv2/Lv2Instance.h"
 
+#include "plugin/lv2/Lv2Features.h"
+
 #include <lv2/atom/atom.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
@@ -13,21 +15,12 @@ namespace
 {
     const juce::String kUri { JucePlugin_LV2URI };
 
-    const LV2_Feature* findFeature (const LV2_Feature* const* features, const char* uri) noexcept
-    {
-        if (features != nullptr)
-            for (auto feature = features; *feature != nullptr; ++feature)
-                if (std::strcmp ((*feature)->URI, uri) == 0)
-                    return *feature;
-        return nullptr;
-    }
-
     // The host's maximum block length (or, failing that, its nominal one) from the
     // options feature; 0 when it gives neither.
     int announcedBlockLength (const LV2_Feature* const* features, const LV2_URID_Map& map)
     {
-        const auto* feature = findFeature (features, LV2_OPTIONS__options);
-        if (feature == nullptr || feature->data == nullptr)
+        const auto* options = featureData<const LV2_Options_Option*> (features, LV2_OPTIONS__options);
+        if (options == nullptr)
             return 0;
 
         const LV2_URID atomInt = map.map (map.handle, LV2_ATOM__Int);
@@ -37,8 +30,7 @@ namespace
 
         for (const auto key : keys)
         {
-            for (auto* option = static_cast<const LV2_Options_Option*> (feature->data); option->key != 0 || option->value != nullptr;
-                 ++option)
+            for (auto* option = options; option->key != 0 || option->value != nullptr; ++option)
             {
                 if (option->key != key || option->value == nullptr)
                     continue;
@@ -74,13 +66,12 @@ namespace
 
 std::unique_ptr<Instance> Instance::create (double sampleRate, const LV2_Feature* const* features)
 {
-    const auto* mapFeature = findFeature (features, LV2_URID__map);
-    if (mapFeature == nullptr || mapFeature->data == nullptr || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+    const auto* map = featureData<const LV2_URID_Map*> (features, LV2_URID__map);
+    if (map == nullptr || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
         return nullptr;
 
-    const auto& map = *static_cast<const LV2_URID_Map*> (mapFeature->data);
-    const int announced = announcedBlockLength (features, map);
-    return std::unique_ptr<Instance> (new Instance (sampleRate, announced > 0 ? announced : kFallbackBlockLength, map));
+    const int announced = announcedBlockLength (features, *map);
+    return std::unique_ptr<Instance> (new Instance (sampleRate, announced > 0 ? announced : kFallbackBlockLength, *map));
 }
 
 Instance::Instance (double rate, int length, const LV2_URID_Map& map)

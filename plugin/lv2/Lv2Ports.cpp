@@ -1,5 +1,6 @@
 #include "plugin/lv2/Lv2Ports.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vantrel::lv2
@@ -50,26 +51,19 @@ std::vector<Port> describePorts (zep::Processor& processor)
 {
     std::vector<Port> ports;
 
-    const int inputs = processor.getTotalNumInputChannels();
-    const int outputs = processor.getTotalNumOutputChannels();
-    for (int c = 0; c < inputs; ++c)
-    {
-        Port port;
-        port.kind = PortKind::audioInput;
-        port.channel = c;
-        port.symbol = "audio_in_" + juce::String (c + 1);
-        port.name = "Audio In " + juce::String (c + 1);
-        ports.push_back (port);
-    }
-    for (int c = 0; c < outputs; ++c)
-    {
-        Port port;
-        port.kind = PortKind::audioOutput;
-        port.channel = c;
-        port.symbol = "audio_out_" + juce::String (c + 1);
-        port.name = "Audio Out " + juce::String (c + 1);
-        ports.push_back (port);
-    }
+    const auto addAudioPorts = [&ports] (PortKind kind, int channels, const char* symbol, const char* name) {
+        for (int c = 0; c < channels; ++c)
+        {
+            Port port;
+            port.kind = kind;
+            port.channel = c;
+            port.symbol = symbol + juce::String (c + 1);
+            port.name = name + juce::String (c + 1);
+            ports.push_back (port);
+        }
+    };
+    addAudioPorts (PortKind::audioInput, processor.getTotalNumInputChannels(), "audio_in_", "Audio In ");
+    addAudioPorts (PortKind::audioOutput, processor.getTotalNumOutputChannels(), "audio_out_", "Audio Out ");
 
     const auto& parameters = processor.getParameters();
     for (int i = 0; i < parameters.size(); ++i)

@@ -1,5 +1,6 @@
 #include "plugin/lv2/Lv2Ui.h"
 
+#include "plugin/lv2/Lv2Features.h"
 #include "plugin/lv2/Lv2MessageThread.h"
 
 #include <lv2/atom/atom.h>
@@ -14,22 +15,6 @@ namespace vantrel::lv2
 {
 namespace
 {
-    const LV2_Feature* findFeature (const LV2_Feature* const* features, const char* uri) noexcept
-    {
-        if (features != nullptr)
-            for (auto feature = features; *feature != nullptr; ++feature)
-                if (std::strcmp ((*feature)->URI, uri) == 0)
-                    return *feature;
-        return nullptr;
-    }
-
-    template <typename Data>
-    Data featureData (const LV2_Feature* const* features, const char* uri) noexcept
-    {
-        const auto* feature = findFeature (features, uri);
-        return feature != nullptr ? static_cast<Data> (feature->data) : Data {};
-    }
-
     // The host's UI scale (ui:scaleFactor), when it gives one.
     std::optional<float> scaleFactorOf (const LV2_Feature* const* features)
     {
