@@ -2,6 +2,7 @@
 
 #include "tools/render/FileSignature.h"
 #include "tools/render/Interruption.h"
+#include "tools/render/SystemCalls.h"
 
 #include <algorithm>
 #include <atomic>
@@ -69,7 +70,7 @@ namespace
     std::filesystem::path canonical (const juce::File& file)
     {
         std::error_code error;
-        return std::filesystem::weakly_canonical (std::filesystem::path (file.getFullPathName().toStdString()), error);
+        return std::filesystem::weakly_canonical (system::toPath (file), error);
     }
 
     // Whether `file` lies in `folder` (canonical) or below it, however either path was spelled.

@@ -1,5 +1,7 @@
 #include "tools/render/Interruption.h"
 
+#include "tools/render/SystemCalls.h"
+
 #include <atomic>
 #include <csignal>
 
@@ -12,25 +14,11 @@ namespace
     static_assert (std::atomic<int>::is_always_lock_free);
 
     constexpr int kExitSignalBase = 128;
-
-    void recordSignal (int signalNumber)
-    {
-        requestInterruption (signalNumber);
-    }
 } // namespace
 
 void installInterruptionHandlers()
 {
-    struct sigaction action
-    {};
-    action.sa_handler = recordSignal;
-    sigemptyset (&action.sa_mask);
-    // Every signal is recorded, none ends the program at once: a signal is often sent
-    // twice (to the process and to its group, as `timeout` does), and the renderer
-    // stops within a block anyway.
-    action.sa_flags = SA_RESTART;
-    sigaction (SIGINT, &action, nullptr);
-    sigaction (SIGTERM, &action, nullptr);
+    system::installInterruptionHandler (requestInterruption);
 }
 
 void requestInterruption (int signalNumber) noexcept

@@ -11,6 +11,7 @@
 #include "tools/render/Renderer.h"
 #include "tools/render/StateFiles.h"
 #include "tools/render/Summary.h"
+#include "tools/render/SystemCalls.h"
 
 #include "shell/Processor.h"
 
@@ -229,11 +230,8 @@ int main (int argc, char* argv[])
     // Fonts for the pictures and the parameter state's timer need JUCE's GUI set-up; no display is opened.
     const juce::ScopedJuceInitialiser_GUI juceSetup;
 
-    juce::StringArray arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.add (juce::String::fromUTF8 (argv[i]));
-
-    const auto parsed = parseArguments (arguments);
+    system::prepareConsole();
+    const auto parsed = parseArguments (system::commandLineArguments (argc, argv));
     if (! parsed.status.ok())
         return report (parsed.status);
 

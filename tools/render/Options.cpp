@@ -643,12 +643,21 @@ juce::String usageText()
                 text << helpLines (row);
     }
 
+#if JUCE_WINDOWS
+    text << "\n"
+            "Exit codes: 0 success, 1 a file could not be read or written (in a batch: at least\n"
+            "one), 2 invalid arguments, 130 interrupted by Ctrl-C, 143 by Ctrl-Break or the\n"
+            "console closing. An output file is replaced only when its render succeeds; a\n"
+            "read-only output is refused. Interrupted, the renderer stops at once and removes\n"
+            "what it had not finished (a batch keeps the files it finished).\n";
+#else
     text << "\n"
             "Exit codes: 0 success, 1 a file could not be read or written (in a batch: at least\n"
             "one), 2 invalid arguments, 130 or 143 interrupted (Ctrl-C, SIGTERM). An output file\n"
             "is replaced only when its render succeeds; a read-only output is refused, and a\n"
             "symbolic link is written through to its target. Interrupted, the renderer stops at\n"
             "once and removes what it had not finished (a batch keeps the files it finished).\n";
+#endif
     return text;
 }
 

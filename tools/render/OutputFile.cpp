@@ -1,12 +1,9 @@
 #include "tools/render/OutputFile.h"
 
+#include "tools/render/SystemCalls.h"
+
 #include <atomic>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vrender
 {
@@ -14,7 +11,7 @@ namespace vrender
 juce::File followLinks (const juce::File& file)
 {
     namespace fs = std::filesystem;
-    fs::path path (file.getFullPathName().toStdString());
+    fs::path path = system::toPath (file);
 
     // A chain of links ends at a file or a missing name; 40 steps is the system's own limit.
     for (int step = 0; step < 40; ++step)
@@ -30,23 +27,8 @@ juce::File followLinks (const juce::File& file)
         path = (next.is_absolute() ? next : path.parent_path() / next).lexically_normal();
     }
 
-    return juce::File (juce::String (path.string()));
+    return system::fromPath (path);
 }
-
-namespace
-{
-    // Read-only by its mode, or not writable by this user. Root may write anything,
-    // so the mode bits are what say that the owner meant the file to stay as it is.
-    bool isReadOnly (const juce::File& file)
-    {
-        struct stat info
-        {};
-        const auto path = file.getFullPathName().toRawUTF8();
-        if (::stat (path, &info) != 0)
-            return false;
-        return (info.st_mode & 0222) == 0 || ::access (path, W_OK) != 0;
-    }
-} // namespace
 
 Status checkOutputPath (const juce::File& file, const juce::String& label)
 {
@@ -63,7 +45,7 @@ Status checkOutputPath (const juce::File& file, const juce::String& label)
     if (! directory.hasWriteAccess())
         return Status::io (quoted + ": directory '" + directory.getFullPathName() + "' is not writable");
 
-    if (destination.existsAsFile() && isReadOnly (destination))
+    if (destination.existsAsFile() && system::isReadOnly (destination))
         return Status::io (quoted + " is read-only and was left as it is; make it writable or choose another name");
 
     return Status::success();
@@ -75,7 +57,7 @@ namespace
     juce::String temporarySuffix()
     {
         static std::atomic<juce::uint32> count { 0 };
-        return juce::String::toHexString (static_cast<int> (::getpid())) + "-" + juce::String (count.fetch_add (1));
+        return juce::String::toHexString (system::processId()) + "-" + juce::String (count.fetch_add (1));
     }
 } // namespace
 
@@ -126,25 +108,10 @@ Status PendingFile::write (const juce::MemoryBlock& data) const
 
 Status PendingFile::commit()
 {
-    const auto temporary = temporaryFile.getFullPathName();
-    const auto destination = destinationFile.getFullPathName();
-
-    // The replacement keeps what the owner chose for the old file: its mode, and its
-    // owner and group where this user may set them (silently kept otherwise).
-    struct stat existing
-    {};
-    if (::stat (destination.toRawUTF8(), &existing) == 0)
-    {
-        if (::chmod (temporary.toRawUTF8(), existing.st_mode & 07777) != 0)
-            return Status::io ("cannot replace '" + targetFile.getFullPathName() + "': " + juce::String (std::strerror (errno)));
-
-        [[maybe_unused]] const int group = ::chown (temporary.toRawUTF8(), static_cast<uid_t> (-1), existing.st_gid);
-        [[maybe_unused]] const int owner = ::chown (temporary.toRawUTF8(), existing.st_uid, static_cast<gid_t> (-1));
-    }
-
-    // rename() replaces the destination in one step: a reader sees the old file or the new one, never a mix.
-    if (std::rename (temporary.toRawUTF8(), destination.toRawUTF8()) != 0)
-        return Status::io ("cannot replace '" + targetFile.getFullPathName() + "': " + juce::String (std::strerror (errno)));
+    // The replacement keeps what the owner chose for the old file, and a reader sees
+    // the old file or the new one, never a mix.
+    if (const auto error = system::replaceFile (temporaryFile, destinationFile); error.isNotEmpty())
+        return Status::io ("cannot replace '" + targetFile.getFullPathName() + "': " + error);
 
     committed = true;
     return Status::success();
@@ -169,9 +136,9 @@ bool CreatedFolders::make (const juce::File& folder)
 void CreatedFolders::removeEmpty()
 {
     // Made parents first, so the reverse order visits children before their parents.
-    // A folder is removed only when empty (rmdir refuses any other).
+    // A folder is removed only when empty.
     for (auto it = made.rbegin(); it != made.rend(); ++it)
-        ::rmdir (it->getFullPathName().toRawUTF8());
+        system::removeFolderIfEmpty (*it);
     made.clear();
 }
 

@@ -175,7 +175,9 @@ namespace
 
         juce::String printable;
         for (int i = 0; i < 4; ++i)
-            printable << (type[i] >= 0x20 && type[i] < 0x7F ? juce::String::charToString (type[i]) : juce::String ("?"));
+            printable << (type[i] >= 0x20 && type[i] < 0x7F
+                              ? juce::String::charToString (static_cast<juce::juce_wchar> (static_cast<unsigned char> (type[i])))
+                              : juce::String ("?"));
         return "'" + printable + "' compression";
     }
 } // namespace

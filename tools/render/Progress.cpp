@@ -1,23 +1,20 @@
 #include "tools/render/Progress.h"
 
+#include "tools/render/SystemCalls.h"
+
 #include <cmath>
-#include <sys/ioctl.h>
-#include <unistd.h>
 
 namespace vrender
 {
 
 bool isTerminal (std::FILE* stream)
 {
-    return stream != nullptr && ::isatty (::fileno (stream)) != 0;
+    return system::isTerminal (stream);
 }
 
 int terminalWidth (std::FILE* stream)
 {
-    winsize size {};
-    if (stream != nullptr && ::ioctl (::fileno (stream), TIOCGWINSZ, &size) == 0 && size.ws_col >= 20)
-        return size.ws_col;
-    return 80;
+    return system::terminalWidth (stream);
 }
 
 namespace

@@ -4,6 +4,7 @@
 #include "tools/render/Interruption.h"
 #include "tools/render/LevelPlot.h"
 #include "tools/render/StateFiles.h"
+#include "tools/render/SystemCalls.h"
 
 #include "shell/NumberText.h"
 #include "shell/Processor.h"
@@ -18,8 +19,8 @@ namespace vrender
 bool isSameFile (const juce::File& a, const juce::File& b)
 {
     namespace fs = std::filesystem;
-    const fs::path pa (a.getFullPathName().toStdString());
-    const fs::path pb (b.getFullPathName().toStdString());
+    const auto pa = system::toPath (a);
+    const auto pb = system::toPath (b);
     std::error_code error;
 
     if (fs::exists (pa, error) && fs::exists (pb, error))
@@ -29,8 +30,8 @@ bool isSameFile (const juce::File& a, const juce::File& b)
             return same;
     }
 
-    const auto ca = fs::weakly_canonical (fs::path (followLinks (a).getFullPathName().toStdString()), error);
-    const auto cb = fs::weakly_canonical (fs::path (followLinks (b).getFullPathName().toStdString()), error);
+    const auto ca = fs::weakly_canonical (system::toPath (followLinks (a)), error);
+    const auto cb = fs::weakly_canonical (system::toPath (followLinks (b)), error);
     return ca == cb;
 }
 
