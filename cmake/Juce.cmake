@@ -37,13 +37,18 @@ target_compile_definitions(vantrel_juce_config INTERFACE
     JUCE_USE_LAME_AUDIO_FORMAT=0
     JUCE_USE_WINDOWS_MEDIA_FORMAT=0)
 
-# Debian's JUCE strips its bundled FLAC and Ogg Vorbis code: the system libraries
-# provide it (MP3 decoding is JUCE's own). The audio formats serve vantrel-render
-# and the Standalone app; the VST3 and LV2 plug-ins never reference them, so the
-# linker leaves the codecs out of those.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(VANTREL_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
-target_link_libraries(vantrel_juce_config INTERFACE PkgConfig::VANTREL_CODECS)
+# Debian's JUCE strips its bundled zlib, PNG, JPEG, FLAC and Ogg Vorbis code: the
+# system libraries provide it (MP3 decoding is JUCE's own). The audio formats serve
+# vantrel-render and the Standalone app; the VST3 and LV2 plug-ins never reference
+# them, so the linker leaves the codecs out of those. On Linux they come from the
+# system; for Windows they are static libraries built by scripts/windows-deps.sh.
+if(WIN32)
+    target_link_libraries(vantrel_juce_config INTERFACE vantrel_windows_codecs)
+else()
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(VANTREL_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg)
+    target_link_libraries(vantrel_juce_config INTERFACE PkgConfig::VANTREL_CODECS)
+endif()
 
 # JUCE's headers count as system headers for everything that uses the shared
 # code: its own warnings (GCC 12 finds dangling pointers in juce_ListenerList.h

@@ -1,6 +1,6 @@
 // The Standalone app: JUCE's own plug-in window (the panel, the audio and MIDI
-// settings, the muted input), started only when there is an X display to show it
-// on, under a title that names the version.
+// settings, the muted input), under a title that names the version; on Linux
+// started only when there is an X display to show it on.
 //
 // Without a display, JUCE's window code dereferences a display it never opened and
 // the app dies of a segmentation fault without a word. Checking first lets the app
@@ -15,7 +15,9 @@
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#if JUCE_LINUX
 #include <X11/Xlib.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +28,18 @@ juce::JUCEApplicationBase* juce_CreateApplication();
 
 namespace
 {
+// Where the settings file goes: JUCE's default folder is the application's name
+// under %APPDATA% on Windows and under ~ on Linux, where ~/.config keeps it.
+#if JUCE_LINUX
+const char* const kSettingsFolder = "~/.config";
+#else
+const char* const kSettingsFolder = "";
+#endif
+
 // JUCE's standalone application, but for the window's title: "Vantrel 0.9.1", the
 // plug-in's name and the version the build gives every format. The application's
-// name stays the plug-in's, so the settings file is still ~/.config/Vantrel.settings.
+// name stays the plug-in's, so the settings file is still ~/.config/Vantrel.settings
+// (on Windows %APPDATA%\Vantrel\Vantrel.settings).
 class StandaloneApp final : public juce::JUCEApplication
 {
 public:
@@ -38,7 +49,7 @@ public:
         options.applicationName = getApplicationName();
         options.filenameSuffix = ".settings";
         options.osxLibrarySubFolder = "Application Support";
-        options.folderName = "~/.config";
+        options.folderName = kSettingsFolder;
         settings.setStorageParameters (options);
     }
 
@@ -81,6 +92,7 @@ private:
     std::unique_ptr<juce::StandaloneFilterWindow> window;
 };
 
+#if JUCE_LINUX
 const char* const kNeedsDisplay = "The Vantrel app is a graphical program and needs an X display (a desktop session,\n"
                                   "or Xvfb). To process audio files without one, use vantrel-render.\n";
 
@@ -106,8 +118,10 @@ bool canOpenDisplay (const char* programName)
     std::fprintf (stderr, "%s: cannot open the display \"%s\".\n%s", programName, name, kNeedsDisplay);
     return false;
 }
+#endif
 } // namespace
 
+#if JUCE_LINUX
 int main (int argc, char* argv[])
 {
     const char* slash = argc > 0 ? std::strrchr (argv[0], '/') : nullptr;
@@ -119,6 +133,9 @@ int main (int argc, char* argv[])
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     return juce::JUCEApplicationBase::main (argc, (const char**) argv);
 }
+#else
+JUCE_MAIN_FUNCTION_DEFINITION
+#endif
 
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
