@@ -5,9 +5,12 @@
 // operation by operation and with the same constants, the algorithm of the C
 // library this was proven against (GNU libc 2.36, whose float tanhf and
 // expm1f descend from Sun's fdlibm); tools/tanh-check compares all 2^32 inputs
-// for both the inline part below and the out-of-line part. With any other C
-// library (kVectorTanhProven false) the library's tanhf is called per lane;
-// builds without SSE2 or glibc call tanhf directly.
+// for both the inline part below and the out-of-line part. With any other GNU
+// libc (kVectorTanhProven false) the library's tanhf is called per lane. On
+// Windows the vector tanh is always used: its arithmetic is plain SSE2, the same
+// on every x86-64, so the engine there computes the tanh of the Linux builds
+// rather than the Windows C library's (which rounds differently). Builds without
+// SSE2, or with another C library, call tanhf directly.
 //
 // The algorithm and its constants follow fdlibm's s_tanhf.c and s_expm1f.c,
 // which carry this notice:
@@ -24,7 +27,7 @@
 #include <cmath>
 #include <cstdint>
 
-#if defined(__SSE2__) && defined(__GLIBC__)
+#if defined(__SSE2__) && (defined(__GLIBC__) || defined(_WIN32))
 #define VT_VECTOR_TANH 1
 #include <emmintrin.h>
 #else
@@ -34,8 +37,9 @@
 namespace vt
 {
 
-// Whether the running C library is the one the vector tanh was proven
-// against. Decided once, when the program or plug-in is loaded.
+// Whether the vector tanh's values are used: the running C library is the one
+// it was proven against, or the build is for Windows. Decided once, when the
+// program or plug-in is loaded.
 extern const bool kVectorTanhProven;
 
 #if VT_VECTOR_TANH
