@@ -1,7 +1,7 @@
 # Two set-up commands for a fresh machine (see README.md):
 #   make demo   installs dependencies, builds, installs the plug-ins, renders a demonstration
 #   make test   installs dependencies, builds in Release and runs the whole test suite
-# Further targets: make build, make install, make package, make bench, make format, make artwork, make screenshots, make manual, make clean; plain `make` lists them.
+# Further targets: make build, make install, make package, make windows, make bench, make format, make artwork, make screenshots, make manual, make clean; plain `make` lists them.
 
 BUILD_DIR ?= build
 CONFIG    ?= Release
@@ -29,7 +29,7 @@ SANITIZE ?= 1
 # make package writes the release tarball and the Debian package here.
 DIST ?= dist
 
-.PHONY: help setup configure build test format format-check sanitize fuzz demo install uninstall package bench tanh-check artwork screenshots manual clean
+.PHONY: help setup configure build test format format-check sanitize fuzz demo install uninstall package windows bench tanh-check artwork screenshots manual clean
 
 # Plain `make` lists the targets: every rule with a "## what it does" comment.
 .DEFAULT_GOAL := help
@@ -56,6 +56,11 @@ build: configure ## build everything: plug-ins, tools, tests, benchmarks
 
 test: configure format-check ## check the C++ layout, build and run the whole test suite, then the sanitizer runs
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(TEST_TARGETS)
+	@if command -v x86_64-w64-mingw32-g++-posix >/dev/null; then \
+		JOBS=$(JOBS) WERROR=$(WERROR) bash scripts/windows.sh build-windows $(DIST); \
+	else \
+		echo "test: MinGW-w64 is missing: no Windows build, its Wine tests will say they are skipped"; \
+	fi
 	@ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 ifneq ($(SANITIZE),0)
 	@$(MAKE) --no-print-directory sanitize
@@ -88,6 +93,9 @@ package: configure ## build the release tarball and the Debian package into dist
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target $(INSTALL_TARGETS)
 	@bash scripts/package.sh $(BUILD_DIR) $(DIST)
 
+windows: setup ## cross-build the Windows VST3, app and renderer into build-windows/, and the zip into dist/
+	@JOBS=$(JOBS) WERROR=$(WERROR) bash scripts/windows.sh build-windows $(DIST)
+
 bench: configure ## run the benchmarks
 	@bash scripts/bench.sh $(BUILD_DIR)
 
@@ -106,4 +114,4 @@ artwork: setup ## regenerate the panel images
 	@/usr/bin/python3 assets/generator/generate.py
 
 clean: ## remove the build directories
-	@rm -rf $(BUILD_DIR) build-asan build-tsan
+	@rm -rf $(BUILD_DIR) build-asan build-tsan build-windows
