@@ -69,7 +69,7 @@ sed 's/$/\r/' >"$top/README.txt" <<EOF
 $VANTREL_NAME $version for Windows (64-bit), by $VANTREL_COMPANY ($VANTREL_WEBSITE)
 
 A compressor as a VST3 plug-in, a Standalone app and a command-line renderer.
-They need nothing but Windows 10 or later (64-bit).
+They need nothing but 64-bit Windows (made for Windows 10 and 11).
 
 Vantrel.vst3
   Copy this folder into C:\\Program Files\\Common Files\\VST3 (administrator rights
