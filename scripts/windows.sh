@@ -32,6 +32,16 @@ if [[ ! -f $build/build.ninja ]] || ! grep -q "^VANTREL_WERROR:BOOL=$werror$" "$
 fi
 cmake --build "$build" -j "$jobs" --target Vantrel_VST3 Vantrel_Standalone vantrel-render vantrel-wine-host
 
+# Statically linked: each program needs only Windows' own DLLs, none of MinGW's
+# (libstdc++, libgcc, libwinpthread) nor a codec's.
+artefacts=$build/plugin/Vantrel_artefacts/Release
+for binary in "$artefacts/VST3/Vantrel.vst3/Contents/x86_64-win/Vantrel.vst3" "$artefacts/Standalone/Vantrel.exe" \
+    "$build/tools/vantrel-render.exe"; do
+    foreign=$(x86_64-w64-mingw32-objdump -p "$binary" | awk '/DLL Name:/ { print $3 }' |
+        grep -iE '^lib|zlib|png|jpeg|flac|ogg|vorbis' || true)
+    [[ -z $foreign ]] || fail "$binary needs DLLs that Windows does not have: $foreign"
+done
+
 # --- The zip ----------------------------------------------------------------------------
 # shellcheck source=/dev/null
 source "$build/package-identity.sh"
@@ -47,7 +57,6 @@ trap 'rm -rf -- "$work"' EXIT
 top=$work/$name
 mkdir -p "$top/docs"
 
-artefacts=$build/plugin/Vantrel_artefacts/Release
 cp -R "$artefacts/VST3/Vantrel.vst3" "$top/"
 cp "$artefacts/Standalone/Vantrel.exe" "$build/tools/vantrel-render.exe" "$top/"
 find "$top" \( -name '*.exe' -o -name '*.vst3' \) -type f | while read -r binary; do
