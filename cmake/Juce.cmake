@@ -50,6 +50,21 @@ else()
     target_link_libraries(vantrel_juce_config INTERFACE PkgConfig::VANTREL_CODECS)
 endif()
 
+# JUCE compiled as a plug-in host for the tests that load the built plug-in (the
+# real-host tests on Linux, the Wine tests' VST3 host on Windows); each adds the
+# hosting it needs (JUCE_PLUGINHOST_VST3, JUCE_PLUGINHOST_LV2).
+set(VANTREL_JUCE_HOST_DEFINITIONS
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    JUCE_STANDALONE_APPLICATION=1
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_USE_MP3AUDIOFORMAT=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0)
+
 # JUCE's headers count as system headers for everything that uses the shared
 # code: its own warnings (GCC 12 finds dangling pointers in juce_ListenerList.h
 # in every module) are not ours to fix and would bury the project's.

@@ -27,9 +27,11 @@ void ReleaseAfterDraining::operator() (juce::AudioPluginInstance* instance) cons
 std::unique_ptr<juce::PluginDescription> describe (juce::AudioPluginFormat& format, const juce::String& fileOrIdentifier,
                                                    juce::String& error)
 {
+#if JUCE_PLUGINHOST_LV2
     // JUCE's LV2 hosting knows only the bundles in the folders it was asked to search.
     if (dynamic_cast<juce::LV2PluginFormat*> (&format) != nullptr)
         format.searchPathsForPlugins (juce::FileSearchPath (environment ("LV2_PATH")), true, false);
+#endif
 
     juce::OwnedArray<juce::PluginDescription> found;
     format.findAllTypesForFile (found, fileOrIdentifier);

@@ -118,10 +118,6 @@ class WineTestCase(unittest.TestCase):
         return self.wine.run([HOST_EXE, args[0], WinePrefix.windows_path(VST3_MODULE)] + args[1:], **kwargs)
 
 
-def read_wav(path):
-    return hostenv.read_audio(path)
-
-
 class WineAudioTest(WineTestCase):
     """Sound and state: the Windows VST3 against vantrel-render.exe, Windows against Linux."""
 
@@ -165,9 +161,9 @@ class WineAudioTest(WineTestCase):
                 self.host(["process", self.win("clip.wav"), self.win("vst3-%d.wav" % program),
                            "--program", str(program)])
 
-                windows = read_wav(self.path("windows-%d.wav" % program))
-                vst3 = read_wav(self.path("vst3-%d.wav" % program))
-                reference = read_wav(linux)
+                windows = hostenv.read_audio(self.path("windows-%d.wav" % program))
+                vst3 = hostenv.read_audio(self.path("vst3-%d.wav" % program))
+                reference = hostenv.read_audio(linux)
                 self.assertEqual(vst3.shape, windows.shape)
                 self.assertTrue(np.array_equal(vst3, windows), "VST3 and renderer differ on Windows")
 
@@ -212,7 +208,7 @@ class WineAudioTest(WineTestCase):
             f.write(b"old")
         self.windows_render([self.win(name), self.win(out), "--preset", "3"])
         self.linux_render([self.clip, self.path("linux-3.wav"), "--preset", "3"])
-        self.assertEqual(read_wav(self.path(out)).shape, read_wav(self.path("linux-3.wav")).shape)
+        self.assertEqual(hostenv.read_audio(self.path(out)).shape, hostenv.read_audio(self.path("linux-3.wav")).shape)
         self.assertEqual([f for f in os.listdir(self.workspace.dir) if ".partial" in f], [])
 
         # A read-only output is refused and left as it is.
@@ -304,7 +300,7 @@ class WineDesktopTest(WineTestCase):
         self.assertIn("filterState", settings)
 
     def test_editor_opens_in_a_window(self):
-        self.require_tools("import")
+        hostenv.require("import")
         host = self.workspace.start(["wine", HOST_EXE, "editor", WinePrefix.windows_path(VST3_MODULE), "4000"],
                                     "editor", env=self.wine.env)
         size = hostenv.wait_until(lambda: "editor " in host.output() and host.output().split("editor ")[1].split("\n")[0]
@@ -327,9 +323,6 @@ class WineDesktopTest(WineTestCase):
         orange = (pixels[..., 0] > 200) & (pixels[..., 1] > 90) & (pixels[..., 1] < 170) & (pixels[..., 2] < 90)
         self.assertGreater(int(orange[:40].sum()), 50, "the header's orange name")
         print("\nthe editor under Wine (%d x %d): %s" % (width, height, picture))
-
-    def require_tools(self, *tools):
-        hostenv.require(*tools)
 
     @staticmethod
     def read_picture(path):

@@ -38,7 +38,7 @@ void warn (const juce::StringArray& warnings)
 
 bool showBars (const Options& options)
 {
-    return ! options.quiet && isTerminal (stdout);
+    return ! options.quiet && system::isTerminal (stdout);
 }
 
 Status resolve (const Options& options, Settings& settings)

@@ -7,16 +7,6 @@
 namespace vrender
 {
 
-bool isTerminal (std::FILE* stream)
-{
-    return system::isTerminal (stream);
-}
-
-int terminalWidth (std::FILE* stream)
-{
-    return system::terminalWidth (stream);
-}
-
 namespace
 {
     double now()
@@ -143,7 +133,7 @@ void ProgressDisplay::finish()
     if (showBars && files > 1)
     {
         const auto elapsed = static_cast<long long> (std::ceil (now() - startTime));
-        auto line = "  all " + juce::String (files) + " files " + bar (1.0, juce::jlimit (10, 40, terminalWidth (barStream) / 4))
+        auto line = "  all " + juce::String (files) + " files " + bar (1.0, juce::jlimit (10, 40, system::terminalWidth (barStream) / 4))
             + " 100%  in " + formatTimeLeft (static_cast<double> (elapsed)) + "  " + juce::String (filesDone - filesFailed) + " rendered";
         if (filesFailed > 0)
             line << ", " << filesFailed << " failed";
@@ -163,7 +153,7 @@ void ProgressDisplay::clearBarsLocked()
 
 void ProgressDisplay::drawLocked()
 {
-    const auto lines = barLines (terminalWidth (barStream));
+    const auto lines = barLines (system::terminalWidth (barStream));
     for (const auto& line : lines)
         std::fprintf (barStream, "%s\033[K\n", line.toRawUTF8());
     if (! lines.isEmpty())

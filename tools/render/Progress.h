@@ -69,10 +69,4 @@ private:
     bool finished = false;
 };
 
-/** Whether the stream is a terminal. */
-bool isTerminal (std::FILE* stream);
-
-/** The terminal's width in columns (80 when unknown). */
-int terminalWidth (std::FILE* stream);
-
 } // namespace vrender

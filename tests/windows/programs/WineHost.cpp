@@ -10,8 +10,9 @@
 // PLUGIN is the module inside the bundle (Vantrel.vst3/Contents/x86_64-win/Vantrel.vst3):
 // JUCE 7.0.5 opens bundle folders only on Linux and macOS.
 
+#include "HostedPlugin.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
@@ -19,48 +20,26 @@
 
 namespace
 {
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-
 int fail (const juce::String& message)
 {
     std::fprintf (stderr, "vantrel-wine-host: %s\n", message.toRawUTF8());
     return 1;
 }
 
-void drainMessages (int milliseconds = 30)
+using hosted::drainMessages;
+using hosted::Instance;
+using hosted::kBlock;
+
+// Runs the message loop for a while, so that a window is drawn and stays up.
+void runMessagesFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
-// JUCE's VST3 host handles a plug-in's restartComponent on its message thread
-// later: an instance is released only once the message queue is empty.
-struct ReleaseAfterDraining
-{
-    void operator() (juce::AudioPluginInstance* instance) const
-    {
-        drainMessages();
-        delete instance;
-        drainMessages();
-    }
-};
-
-using Instance = std::unique_ptr<juce::AudioPluginInstance, ReleaseAfterDraining>;
-
-Instance load (const juce::String& path, double rate, int block, juce::String& error)
+Instance load (const juce::String& path, juce::String& error)
 {
     juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, path);
-    if (found.size() != 1)
-    {
-        error = "VST3 finds " + juce::String (found.size()) + " plug-ins in '" + path + "'";
-        return {};
-    }
-
-    Instance instance (format.createInstanceFromDescription (*found[0], rate, block, error).release());
-    drainMessages();
-    return instance;
+    return hosted::load (format, path, error);
 }
 
 juce::MemoryBlock readFile (const juce::String& path)
@@ -81,18 +60,6 @@ juce::MemoryBlock hostStateFor (const juce::MemoryBlock& pluginBlob)
     juce::MemoryBlock hostState;
     juce::AudioProcessor::copyXmlToBinary (document, hostState);
     return hostState;
-}
-
-// The plug-in's own blob inside such a document; empty if there is none.
-juce::MemoryBlock pluginBlobIn (const juce::MemoryBlock& hostState)
-{
-    const auto document = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), static_cast<int> (hostState.getSize()));
-    auto* component = document != nullptr ? document->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock state;
-    if (component == nullptr || ! state.fromBase64Encoding (component->getAllSubText()) || state.getSize() < 8)
-        return {};
-    const auto length = static_cast<size_t> (juce::ByteOrder::littleEndianInt (static_cast<const char*> (state.getData()) + 4));
-    return length + 8 <= state.getSize() ? juce::MemoryBlock (state.getData(), length + 8) : juce::MemoryBlock();
 }
 
 // Every parameter as "index<TAB>name<TAB>value text<TAB>normalised value", then every program.
@@ -133,7 +100,7 @@ int process (const juce::String& plugin, const juce::StringArray& args)
     reader->read (&audio, 0, length, 0, true, true);
 
     juce::String error;
-    auto instance = load (plugin, reader->sampleRate, kBlock, error);
+    auto instance = load (plugin, error);
     if (instance == nullptr)
         return fail (error);
 
@@ -198,7 +165,7 @@ int state (juce::AudioPluginInstance& instance, const juce::StringArray& args)
 
     juce::MemoryBlock saved;
     instance.getStateInformation (saved);
-    const auto savedBlob = pluginBlobIn (saved);
+    const auto savedBlob = hosted::pluginStateIn (saved);
     if (savedBlob.isEmpty())
         return fail ("the plug-in's saved state holds no state blob");
     if (! juce::File (args[1]).replaceWithData (savedBlob.getData(), savedBlob.getSize()))
@@ -221,10 +188,10 @@ int editor (juce::AudioPluginInstance& instance, const juce::StringArray& args)
     window.setContentNonOwned (view.get(), true);
     window.setTopLeftPosition (0, 0);
     window.setVisible (true);
-    drainMessages (500);
+    runMessagesFor (500);
     std::printf ("editor %d x %d\n", view->getWidth(), view->getHeight());
     std::fflush (stdout);
-    drainMessages (hold);
+    runMessagesFor (hold);
 
     window.clearContentComponent();
     view = nullptr;
@@ -251,7 +218,7 @@ int main (int argc, char* argv[])
         return process (plugin, args);
 
     juce::String error;
-    auto instance = load (plugin, kRate, kBlock, error);
+    auto instance = load (plugin, error);
     if (instance == nullptr)
         return fail (error);
 
