@@ -263,7 +263,7 @@ class WineDesktopTest(WineTestCase):
 
         def geometry(window_id):
             shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window_id], env=self.wine.env,
-                                   stdout=subprocess.PIPE, text=True).stdout.split()
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout.split()
             return {key: int(value) for key, value in (line.split("=") for line in shell)}
 
         def window():
@@ -284,12 +284,14 @@ class WineDesktopTest(WineTestCase):
         # while the app is still setting its window up goes unanswered, so it is repeated
         # until the app has gone; closing Wine's audio devices can take ten seconds.
         for _ in range(6):
-            shown = window()
-            if not app.running() or shown is None:
+            if not app.running():
                 break
-            x = shown["X"] + shown["WIDTH"] - 18
-            y = shown["Y"] + 14
-            subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=self.wine.env, check=True)
+            # (Once the window has gone, the app is on its way out: it is only waited for.)
+            shown = window()
+            if shown is not None:
+                x = shown["X"] + shown["WIDTH"] - 18
+                y = shown["Y"] + 14
+                subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"], env=self.wine.env, check=True)
             try:
                 hostenv.wait_until(lambda: not app.running(), 20, "the app to quit")
             except TimeoutError:
